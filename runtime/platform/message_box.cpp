@@ -1,0 +1,30 @@
+#include "runtime/platform/message_box.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace gh::platform {
+
+// The X11 dialog (message_box_x11.cpp); returns false when there is no display.
+bool show_x11_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
+                          box_answer& answer);
+
+namespace {
+std::atomic<message_box_backend*> backend{nullptr};
+}
+
+void set_message_box_backend(message_box_backend* b) { backend = b; }
+
+box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons) {
+    std::string line = std::string(caption) + ": ";
+    for (char c : text) line += (c == '\n') ? ' ' : c;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (message_box_backend* b = backend.load()) return b->show(caption, text, buttons);
+    box_answer answer{};
+    if (show_x11_message_box(caption, text, buttons, answer)) return answer;
+    // No display: an OK box has been written to stderr; a question counts as No.
+    return buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+}
+
+} // namespace gh::platform

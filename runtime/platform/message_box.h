@@ -1,0 +1,22 @@
+// Modal message boxes (error, critical and "Alert" boxes). Every box is also written to
+// stderr. Safe to call from any thread: the X11 dialog uses a connection of its own.
+#pragma once
+#include <string_view>
+
+namespace gh::platform {
+
+enum class box_buttons { ok, yes_no };
+enum class box_answer { ok, yes, no };
+
+// What shows a box. Tests install a recorder; the default is the X11 dialog, or stderr
+// alone when there is no display (a Yes/No question then counts as No).
+class message_box_backend {
+  public:
+    virtual ~message_box_backend() = default;
+    virtual box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) = 0;
+};
+
+box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons);
+void set_message_box_backend(message_box_backend* backend); // nullptr restores the default
+
+} // namespace gh::platform

@@ -1,0 +1,20 @@
+// Ending the process and the floating-point set-up of the program thread.
+#pragma once
+
+namespace gh::platform {
+
+// Ends the process at once with the exit code; no destructors, no flushing beyond stderr.
+[[noreturn]] void end_process(int code);
+
+// Sets the x87 FPU to a 64-bit significand on the calling thread.
+void set_fpu_extended_precision();
+
+// Installs a SIGFPE handler that calls the given function.
+void install_fpe_handler(void (*handler)());
+
+// The program file's directory ("" when unknown) and the current directory.
+const char* program_directory();
+const char* current_directory();
+bool change_directory(const char* path);
+
+} // namespace gh::platform

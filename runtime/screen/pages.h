@@ -1,0 +1,39 @@
+// The image table, the page table and the three selections.
+#pragma once
+#include <cstdint>
+
+#include "runtime/screen/image_record.h"
+
+namespace gh {
+
+// Empties the image table and reserves records 0 and 1 (start-up, and fresh tests).
+void init_image_table();
+
+// Only the start-up call (text mode 0, nothing else given) is built. The flags word says
+// which of visible and active page were given.
+void set_screen_mode(int32_t mode, int32_t visible_page, int32_t active_page, int32_t flags);
+
+int32_t get_page(int32_t page);                 // record number; makes the page on first use
+void select_destination(int32_t page_or_handle);
+void select_source(int32_t page_or_handle);
+int32_t destination_handle();
+int32_t source_handle();
+int32_t display_handle();
+int32_t page_width(int32_t page_or_handle, bool given);
+void copy_page(int32_t source, int32_t target);
+int32_t new_image(int32_t width, int32_t height, int32_t mode, bool mode_given);
+void free_image(int32_t handle);
+
+// Direct access for the runtime's own readers (frame builder, output, tests).
+image_record* image_by_record(int32_t record);  // nullptr when not in use
+image_record* destination_image();
+image_record* display_image();
+image_record* source_image();
+
+// Switches the text screen to the 80 x 50 geometry (font 8), keeping the first 4000 bytes of
+// the text video area and the destination's colours. Used once by locate_cursor.
+void switch_to_80x50();
+// True while the screen is the 80 x 25 screen made at start-up with no change since.
+bool screen_is_startup_text();
+
+} // namespace gh
