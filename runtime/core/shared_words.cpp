@@ -19,6 +19,7 @@ void reset_control_words() {
     shared.paused = 0;
     shared.pending_error = 0;
     shared.error_line = 0;
+    shared.previous_frame_valid = 0;
     shared.key_wake_flag = 0;
 }
 

@@ -39,6 +39,10 @@ struct control_words {
     std::atomic<uint32_t> pending_error{0};
     // Statement number recorded when the pending error is reported. Program thread only.
     std::atomic<int32_t> error_line{0};
+    // Builder state shared with screen changes: set by the frame builder after every completed
+    // build, cleared by a screen-mode or font change (program thread) so the next build draws
+    // every cell.
+    std::atomic<int32_t> previous_frame_valid{0};
     // Set by every key_down and by dispatch_events; cleared and polled by timed_wait.
     std::atomic<int32_t> key_wake_flag{0};
 };

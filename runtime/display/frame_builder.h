@@ -23,7 +23,5 @@ void init_frame_ring();            // start-up; also resets the builder's state
 void build_frame();                // display thread (auto display) or program thread
 void display_now();                // program thread
 void auto_display_on();            // program thread
-// Cleared by screen changes so the next build draws every cell.
-void invalidate_previous_frame();
 
 } // namespace gh

@@ -9,4 +9,10 @@ using program_body = void (*)();
 // test program), then freeglut's event loop. Returns only if that loop ever ends.
 int runtime_main(int argc, char** argv, program_body program);
 
+// Start-up steps that make the runtime ready, without threads or window: strings, images,
+// frame ring, handle lists, fonts and palettes, emulated low memory, command line and
+// directories, clock base, key state, the text screen. runtime_main calls it; hosted tests
+// call it to get a fresh runtime.
+void prepare_runtime(int argc, char** argv);
+
 } // namespace gh
