@@ -1,12 +1,212 @@
-#include <string_view>
+// A small modal X11 dialog of our own: the caption as window title, the text lines drawn with
+// the built-in 8 x 16 VGA font, and OK or Yes/No buttons. Keys: Enter (OK / Yes), Y, N,
+// Escape (OK / No); mouse clicks on the buttons. It opens a connection of its own, so any
+// thread may show one.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/display/fonts/fonts.h"
 #include "runtime/platform/message_box.h"
 
 namespace gh::platform {
 
-// Placeholder until the X11 dialog lands: report that no dialog could be shown.
-bool show_x11_message_box(std::string_view, std::string_view, box_buttons, box_answer&) {
-    return false;
+namespace {
+
+constexpr int glyph_w = 8;
+constexpr int glyph_h = 16;
+constexpr int margin = 16;
+constexpr int button_w = 80;
+constexpr int button_h = 28;
+constexpr int button_gap = 16;
+
+constexpr uint32_t colour_face = 0xD4D0C8;
+constexpr uint32_t colour_text = 0x000000;
+constexpr uint32_t colour_button = 0xE8E8E8;
+constexpr uint32_t colour_edge = 0x404040;
+
+struct button {
+    const char* label;
+    box_answer answer;
+    int x, y;
+};
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+// Renders the whole dialog into a 0x00RRGGBB pixel buffer.
+class canvas {
+  public:
+    canvas(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h, colour_face) {}
+
+    void fill(int x, int y, int w, int h, uint32_t colour) {
+        for (int row = std::max(0, y); row < std::min(h_, y + h); ++row)
+            for (int col = std::max(0, x); col < std::min(w_, x + w); ++col)
+                pixels_[static_cast<size_t>(row) * w_ + col] = colour;
+    }
+
+    void text(int x, int y, std::string_view s, uint32_t colour) {
+        for (unsigned char c : s) {
+            const uint8_t* rows = glyph_rows(16, c);
+            for (int gy = 0; gy < glyph_h && rows; ++gy)
+                for (int gx = 0; gx < glyph_w; ++gx)
+                    if (rows[gy * 8 + gx]) fill(x + gx, y + gy, 1, 1, colour);
+            x += glyph_w;
+        }
+    }
+
+    uint32_t* data() { return pixels_.data(); }
+
+  private:
+    int w_, h_;
+    std::vector<uint32_t> pixels_;
+};
+
+} // namespace
+
+bool show_x11_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
+                          box_answer& answer) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    const int depth = DefaultDepth(display, screen);
+    if (depth != 24 && depth != 32) {
+        XCloseDisplay(display);
+        return false;
+    }
+
+    const std::vector<std::string> lines = split_lines(text);
+    size_t longest = 0;
+    for (const auto& line : lines) longest = std::max(longest, line.size());
+
+    std::vector<button> row;
+    if (buttons == box_buttons::ok)
+        row = {{"OK", box_answer::ok, 0, 0}};
+    else
+        row = {{"Yes", box_answer::yes, 0, 0}, {"No", box_answer::no, 0, 0}};
+    const int buttons_w =
+        static_cast<int>(row.size()) * button_w + static_cast<int>(row.size() - 1) * button_gap;
+    const int width = std::max(static_cast<int>(longest) * glyph_w, buttons_w) + 2 * margin;
+    const int text_h = static_cast<int>(lines.size()) * glyph_h;
+    const int height = margin + text_h + margin + button_h + margin;
+    int bx = (width - buttons_w) / 2;
+    for (auto& b : row) {
+        b.x = bx;
+        b.y = margin + text_h + margin;
+        bx += button_w + button_gap;
+    }
+
+    canvas picture(width, height);
+    for (size_t i = 0; i < lines.size(); ++i)
+        picture.text(margin, margin + static_cast<int>(i) * glyph_h, lines[i], colour_text);
+    for (const auto& b : row) {
+        picture.fill(b.x, b.y, button_w, button_h, colour_edge);
+        picture.fill(b.x + 1, b.y + 1, button_w - 2, button_h - 2, colour_button);
+        const int label_w = static_cast<int>(std::strlen(b.label)) * glyph_w;
+        picture.text(b.x + (button_w - label_w) / 2, b.y + (button_h - glyph_h) / 2, b.label,
+                     colour_text);
+    }
+
+    const int root_w = DisplayWidth(display, screen);
+    const int root_h = DisplayHeight(display, screen);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen),
+                                        std::max(0, (root_w - width) / 2),
+                                        std::max(0, (root_h - height) / 2), width, height, 1,
+                                        BlackPixel(display, screen), WhitePixel(display, screen));
+    const std::string title(caption);
+    XStoreName(display, window, title.c_str());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(display, window, &hints);
+    Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &delete_window, 1);
+    XSelectInput(display, window, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    XMapRaised(display, window);
+
+    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(picture.data()), width, height, 32, 0);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+
+    const box_answer on_enter = row.front().answer;
+    const box_answer on_escape = row.back().answer;
+    bool done = false;
+    while (!done) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case MapNotify:
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            break;
+        case Expose:
+            if (event.xexpose.count == 0)
+                XPutImage(display, window, gc, image, 0, 0, 0, 0, width, height);
+            break;
+        case KeyPress: {
+            const KeySym key = XLookupKeysym(&event.xkey, 0);
+            if (key == XK_Return || key == XK_KP_Enter || key == XK_space) {
+                answer = on_enter;
+                done = true;
+            } else if (key == XK_Escape) {
+                answer = on_escape;
+                done = true;
+            } else if (buttons == box_buttons::yes_no && (key == XK_y || key == XK_Y)) {
+                answer = box_answer::yes;
+                done = true;
+            } else if (buttons == box_buttons::yes_no && (key == XK_n || key == XK_N)) {
+                answer = box_answer::no;
+                done = true;
+            }
+            break;
+        }
+        case ButtonPress:
+            for (const auto& b : row) {
+                if (event.xbutton.x >= b.x && event.xbutton.x < b.x + button_w &&
+                    event.xbutton.y >= b.y && event.xbutton.y < b.y + button_h) {
+                    answer = b.answer;
+                    done = true;
+                }
+            }
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window) {
+                answer = on_escape;
+                done = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    image->data = nullptr; // the pixels belong to the canvas
+    XDestroyImage(image);
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace gh::platform

@@ -1,0 +1,123 @@
+#include "runtime/core/startup/runtime_main.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/low_memory.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/core/startup/runtime_strings.h"
+#include "runtime/core/startup/worker_threads.h"
+#include "runtime/display/fonts/fonts.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/presenter.h"
+#include "runtime/input/clocks.h"
+#include "runtime/input/key_events.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/x_display.h"
+#include "runtime/screen/pages.h"
+#include "runtime/strings/text_string.h"
+
+namespace gh {
+
+namespace {
+
+// Made by start-up, read by the program; never freed.
+text_string* command_line_string = nullptr;
+text_string* start_directory_string = nullptr;
+
+text_string* make_variable(const std::string& bytes) {
+    text_string* variable = new_string(0, false);
+    const int32_t mark = temp_mark();
+    assign_string(variable, new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size())));
+    release_temporaries(mark, 0);
+    return variable;
+}
+
+std::string join_arguments(int argc, char** argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        joined += argv[i];
+    }
+    return joined;
+}
+
+// The close button only asks: the display thread ends the program in order.
+void on_window_close() { shared.close_requests.fetch_or(1); }
+
+} // namespace
+
+text_string* command_line() { return command_line_string; }
+text_string* start_directory() { return start_directory_string; }
+
+void prepare_runtime(int argc, char** argv) {
+    reset_control_words();
+    init_string_storage();
+    init_image_table();
+    init_frame_ring();
+    reset_interval_timers();
+    init_fonts_and_palettes();
+    clear_low_memory();
+
+    start_directory_string = make_variable(platform::current_directory());
+    // The program runs in its own directory whatever directory it was started from.
+    platform::change_directory(platform::program_directory());
+    command_line_string = make_variable(join_arguments(argc, argv));
+
+    init_clock_base();
+    init_key_state();
+    set_screen_mode(0, 0, 0, 0);
+}
+
+int runtime_main(int argc, char** argv, program_body program) {
+    prepare_runtime(argc, argv);
+    set_alt_enter_handler(toggle_full_screen);
+
+    std::thread(program_thread_main, program).detach();
+    std::thread(timer_thread_main).detach();
+    shared.display_started = 1;
+    std::thread(display_loop).detach();
+
+    if (!platform::x_display_available()) {
+        std::fprintf(stderr, "Gravenhold cannot open its window: no X display answers at "
+                             "DISPLAY=\"%s\".\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        platform::end_process(1);
+    }
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 400);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) platform::end_process(1);
+    // Closing the window must never end the process behind the display thread's back.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCreateWindow("Untitled");
+    shared.window_created = 1;
+
+    const GLenum glew_status = glewInit();
+    if (glew_status != GLEW_OK)
+        alert_message(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
+    if (glewIsSupported("GL_EXT_framebuffer_object")) shared.fbo_available = 1;
+
+    glutDisplayFunc(present_frame);
+    glutTimerFunc(8, redisplay_tick, 0);
+    glutKeyboardFunc(keyboard_callback);
+    glutKeyboardUpFunc(keyboard_up_callback);
+    glutSpecialFunc(special_callback);
+    glutSpecialUpFunc(special_up_callback);
+    glutReshapeFunc(window_reshaped);
+    glutCloseFunc(on_window_close);
+
+    glutMainLoop();
+    // The loop returns once freeglut has destroyed a closed window; the display thread
+    // ends the process when the workers have stopped.
+    for (;;) platform::sleep_ms(16);
+}
+
+} // namespace gh

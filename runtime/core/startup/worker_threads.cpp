@@ -1,0 +1,114 @@
+#include "runtime/core/startup/worker_threads.h"
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/low_memory.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/core/startup/program_end.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/input/clocks.h"
+#include "runtime/input/key_events.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/process.h"
+
+namespace gh {
+
+namespace {
+
+// One slot of the program-defined interval timers. The game defines none, so the table
+// keeps its single reserved slot and the scan never finds work.
+struct interval_timer {
+    uint8_t in_use = 0;
+    int32_t handler = 0;
+    uint8_t on = 0;
+    uint8_t pending = 0;
+    double interval = 0;
+    double last = 0;
+};
+
+// Owned by the timer thread once it runs; made ready by start-up before that.
+std::vector<interval_timer> timers;
+// 1: a change of the table is requested, 2: the timer thread granted it, 0: idle.
+std::atomic<int32_t> timer_table_lock{0};
+
+void on_floating_point_exception() { raise_error(11); }
+
+} // namespace
+
+void reset_interval_timers() {
+    timers.assign(1, interval_timer{});
+    timers[0].in_use = 1;
+}
+
+void scan_interval_timers(double now) {
+    for (auto& t : timers) {
+        if (!t.in_use || t.handler == 0 || !t.on || t.pending) continue;
+        if (now - t.last > t.interval) {
+            if (t.last != 0) {
+                t.last += t.interval;
+                if (std::fabs(now - t.last) >= t.interval) t.last = now; // missed periods lost
+                t.pending = 1;
+                shared.event_pending = 1;
+            } else {
+                t.last = now;
+            }
+        }
+    }
+}
+
+void program_thread_main(program_body program) {
+    static bool first_run = true;
+    if (first_run) {
+        first_run = false;
+        platform::set_fpu_extended_precision();
+        platform::install_fpe_handler(on_floating_point_exception);
+    }
+    program();
+    end_program();
+}
+
+void timer_thread_main() {
+    while (!shared.stop_threads.load()) {
+        if (timer_table_lock.load() == 1) timer_table_lock = 2;
+        if (timer_table_lock.load() == 0)
+            scan_interval_timers(static_cast<double>(millisecond_clock()) * 0.001);
+        platform::sleep_ms(1);
+    }
+    shared.threads_stopped.fetch_or(2);
+}
+
+uint32_t ticks_since_midnight(uint32_t ms) {
+    return static_cast<uint32_t>(static_cast<double>(ms % 86400000u) * 0.0182);
+}
+
+void display_loop() {
+    bool phase = false;
+    for (;;) {
+        if (shared.close_requests.load() != 0) break;
+        const uint32_t ticks = ticks_since_midnight(ms_since_midnight());
+        uint8_t* tick_bytes = low_memory() + lm_tick_count;
+        tick_bytes[0] = static_cast<uint8_t>(ticks);
+        tick_bytes[1] = static_cast<uint8_t>(ticks >> 8);
+        tick_bytes[2] = static_cast<uint8_t>(ticks >> 16);
+        platform::sleep_ms(15);
+        platform::sleep_ms(1);
+        if (shared.exit_requested.load()) break;
+        phase = !phase;
+        if (phase) {
+            if (shared.auto_display.load() != 0) build_frame();
+            shared.build_counter.fetch_add(1);
+        } else {
+            mirror_lock_keys();
+        }
+    }
+    // Orderly shutdown: stop the workers, wait until both have let go, end the process.
+    shared.stop_threads = 1;
+    shared.event_pending = 1;
+    while ((shared.threads_stopped.load() & 3) != 3) platform::sleep_ms(16);
+    platform::end_process(0);
+}
+
+} // namespace gh
