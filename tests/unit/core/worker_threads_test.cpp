@@ -1,0 +1,29 @@
+// The timer scan and the emulated tick count of the worker threads.
+#include <gtest/gtest.h>
+
+#include "runtime/core/shared_words.h"
+#include "runtime/core/startup/worker_threads.h"
+
+namespace gh {
+namespace {
+
+TEST(TickCount, EighteenPointTwoTicksASecondSinceMidnight) {
+    struct row {
+        uint32_t ms;
+        uint32_t ticks;
+    };
+    for (const row r : {row{0, 0}, row{30000, 546}, row{1000, 18}, row{86399999, 1572479},
+                        row{86400000 + 30000, 546}}) {
+        EXPECT_EQ(ticks_since_midnight(r.ms), r.ticks) << r.ms;
+    }
+}
+
+TEST(IntervalTimers, WithNoTimersTheScanNeverRaisesAnEvent) {
+    reset_control_words();
+    reset_interval_timers();
+    for (double now : {0.0, 0.001, 1.0, 3600.0, 86399.0}) scan_interval_timers(now);
+    EXPECT_EQ(shared.event_pending.load(), 0);
+}
+
+} // namespace
+} // namespace gh
