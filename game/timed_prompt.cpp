@@ -1,0 +1,155 @@
+#include "game/timed_prompt.h"
+
+#include <cmath>
+
+#include "game/game_state.h"
+#include "game/statement.h"
+#include "game/texts.h"
+#include "runtime/core/startup/program_end.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/input/clocks.h"
+#include "runtime/input/key_buffers.h"
+#include "runtime/screen/pages.h"
+#include "runtime/screen/text_output.h"
+#include "runtime/strings/number_format.h"
+#include "runtime/strings/string_functions.h"
+
+namespace gh {
+
+namespace {
+
+constexpr int32_t key_backspace = 8;
+constexpr int32_t key_enter = 13;
+constexpr int32_t key_blank = 32;
+constexpr int32_t row_and_column_given = 3;
+constexpr long double seconds_per_day = 86400.0L;
+
+bool types_into_command(float key_code) {
+    return (key_code >= 'A' && key_code <= 'Z') || (key_code >= 'a' && key_code <= 'z') ||
+           key_code == key_blank;
+}
+
+// The minutes laid out in " ###:" (three columns, right-aligned, then the colon).
+text_string* minutes_text(float minutes_left) {
+    text_string* laid_out = new_string(0, false);
+    print_using(literal(" ###:"), minutes_left, 0, laid_out);
+    return make_temporary(laid_out);
+}
+
+[[noreturn]] void time_out(const statements& s) {
+    clear_screen();
+    s.end();
+    print_line(texts::time_out);
+    s.end();
+    display_now();
+    s.end();
+    end_program();
+}
+
+} // namespace
+
+countdown_parts split_remaining(long double remaining) {
+    countdown_parts parts;
+    parts.minutes_left = static_cast<float>(std::trunc(remaining / 60));
+    parts.seconds_left = static_cast<float>(remaining - 60.0L * parts.minutes_left);
+    return parts;
+}
+
+text_string* seconds_text(float seconds_left) {
+    text_string* text = trim_left(trim_right(number_to_text(seconds_left)));
+    if (find_substring(1, text, literal("."), false) == 2) text = concatenate(literal("0"), text);
+    return text;
+}
+
+text_string* countdown_text(long double remaining) {
+    const countdown_parts parts = split_remaining(remaining);
+    return concatenate(minutes_text(parts.minutes_left), seconds_text(parts.seconds_left));
+}
+
+long double seconds_remaining() {
+    long double remaining = static_cast<long double>(game.end_time) - timer_seconds(0.001, true);
+    // The time of day starts again from 0 at midnight while end_time stays where it was, so
+    // after midnight the difference is a day too large. The millisecond clock never wraps:
+    // what it says has run of the allowance tells how many whole days to take off.
+    const long double ran_for = (millisecond_clock() - game.allowance_start_ms) / 1000.0L;
+    const long double by_running_clock = game.time_allowed - ran_for;
+    const long double days = std::nearbyint((remaining - by_running_clock) / seconds_per_day);
+    if (days != 0) remaining -= days * seconds_per_day;
+    return remaining;
+}
+
+text_string* timed_prompt() {
+    const statements s;
+    const float prompt_column = static_cast<float>(cursor_column());
+    s.end();
+    const float prompt_row = static_cast<float>(cursor_row());
+    s.end();
+    text_string* typed_text = new_string(0, false);
+    text_string* seconds = new_string(0, false);
+
+    // Keep the screen as it is now, with the caller's "> ", to start every pass from.
+    copy_page(0, 1);
+    s.end();
+
+    // Keys pressed before the prompt began are not part of the command.
+    float key_code = 0;
+    for (;;) {
+        key_code = static_cast<float>(read_key_hit());
+        s.end();
+        read_key_press();
+        s.end();
+        const bool ring_was_empty = key_code == 0;
+        const bool buffer_is_empty = read_key_press()->length == 0;
+        if (s.test(ring_was_empty && buffer_is_empty)) break;
+    }
+
+    for (;;) {
+        limit_rate(30);
+        s.end();
+        copy_page(1, 0);
+        s.end();
+        locate_cursor(static_cast<int32_t>(prompt_row), static_cast<int32_t>(prompt_column), 0, 0,
+                      0, row_and_column_given);
+        s.end();
+        // The echo shows the text as it was before this pass's key.
+        print_line(typed_text);
+        s.end();
+
+        key_code = static_cast<float>(read_key_hit());
+        s.end();
+        if (s.test(key_code == key_backspace)) {
+            assign_string(typed_text, left_part(typed_text, typed_text->length - 1));
+            s.end();
+        }
+        if (s.test(types_into_command(key_code))) {
+            assign_string(
+                typed_text,
+                to_upper(concatenate(typed_text, char_to_string(static_cast<int32_t>(key_code)))));
+            s.end();
+        }
+
+        const long double remaining = seconds_remaining();
+        s.end();
+        const countdown_parts parts = split_remaining(remaining);
+        s.end();
+        assign_string(seconds, seconds_text(parts.seconds_left));
+        s.end();
+        locate_cursor(2, 32, 0, 0, 0, row_and_column_given);
+        s.end();
+        print_text(minutes_text(parts.minutes_left), false);
+        print_line(seconds);
+        s.end();
+
+        if (s.test(remaining <= 0)) time_out(s);
+        display_now();
+        s.end();
+        if (s.test(key_code == key_enter)) break;
+    }
+
+    auto_display_on();
+    s.end();
+    free_string(seconds);
+    return make_temporary(typed_text);
+}
+
+} // namespace gh
