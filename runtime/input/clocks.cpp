@@ -15,7 +15,7 @@ constexpr uint32_t ms_per_day = 86400000;
 struct clock_state {
     // Written once at start-up before the other threads start; read by the program and
     // display threads afterwards.
-    std::atomic<uint32_t> clock_base_ms{0};
+    std::atomic<int64_t> clock_base_ms{0};
     std::atomic<uint32_t> day_base_ms{0};
     // limit_rate's reference time; program thread only. 0 means "no pass yet".
     double last_frame_ms = 0;
@@ -49,13 +49,16 @@ void init_clock_base() {
         have_day = clock.local_ms_since_midnight(day_ms);
         if (clock.elapsed_ms() == base) break;
     }
-    clocks.clock_base_ms = static_cast<uint32_t>(base);
+    clocks.clock_base_ms = base;
     clocks.day_base_ms = have_day ? day_ms % ms_per_day : 0;
 }
 
 uint32_t ms_since_midnight() {
-    const uint32_t now = static_cast<uint32_t>(millisecond_clock());
-    return (now - clock_base_ms() + day_base_ms()) % ms_per_day;
+    // Counted in 64 bits: a 32-bit difference wraps after 49.7 days of running and would throw
+    // the time of day off by hours. Before that the result is the same.
+    const int64_t since_base = millisecond_clock() - clocks.clock_base_ms.load();
+    const int64_t day = (since_base + day_base_ms()) % ms_per_day;
+    return static_cast<uint32_t>(day < 0 ? day + ms_per_day : day);
 }
 
 double timer_seconds(double accuracy, bool has_accuracy) {
