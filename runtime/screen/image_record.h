@@ -14,11 +14,12 @@ struct text_cell {
 
 // Attribute from foreground 0-31 (16-31 blink) and background 0-7.
 constexpr uint8_t make_attribute(int32_t foreground, uint32_t background) {
-    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | ((foreground & 16) << 3));
+    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) |
+                                ((foreground & 16) << 3));
 }
 
 struct hardware_link_fields {
-    int32_t handle = 0;   // hardware copy of the image; empty for pages
+    int32_t handle = 0; // hardware copy of the image; empty for pages
 };
 
 struct image_record {
@@ -26,8 +27,8 @@ struct image_record {
     uint8_t in_use;
     uint8_t is_text;
     uint8_t is_console;
-    uint16_t width;            // columns (text) or pixels
-    uint16_t height;           // rows (text) or pixels
+    uint16_t width;  // columns (text) or pixels
+    uint16_t height; // rows (text) or pixels
     uint8_t bytes_per_cell;
     uint8_t bits_per_pixel;
     uint32_t color_mask;
@@ -44,11 +45,11 @@ struct image_record {
     uint8_t cursor_start;
     uint8_t cursor_stop;
     uint8_t* data;
-    uint32_t flags;            // bit 0 owns palette, bit 1 screen page, bit 2 owns data
-    uint32_t* palette;         // 256 colours 0xAARRGGBB
+    uint32_t flags;    // bit 0 owns palette, bit 1 screen page, bit 2 owns data
+    uint32_t* palette; // 256 colours 0xAARRGGBB
     int32_t transparent_color;
     uint8_t blend_off;
-    uint8_t pending_wrap;      // 0 none, 1 deferred wrap, 2 deferred and cursor shown on next row
+    uint8_t pending_wrap; // 0 none, 1 deferred wrap, 2 deferred and cursor shown on next row
     uint8_t print_mode;
     // Graphics state, unused by text pages.
     float draw_x, draw_y;
