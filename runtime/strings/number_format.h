@@ -18,7 +18,9 @@ text_string* number_to_text_unsigned(uint64_t value);
 int32_t print_using(text_string* templ, float value, int32_t start, text_string* destination);
 int32_t print_using(text_string* templ, double value, int32_t start, text_string* destination);
 int32_t print_using(text_string* templ, int64_t value, int32_t start, text_string* destination);
-int32_t print_using_unsigned(text_string* templ, uint64_t value, int32_t start, text_string* destination);
-int32_t print_using(text_string* templ, text_string* value, int32_t start, text_string* destination);
+int32_t print_using_unsigned(text_string* templ, uint64_t value, int32_t start,
+                             text_string* destination);
+int32_t print_using(text_string* templ, text_string* value, int32_t start,
+                    text_string* destination);
 
 } // namespace gh

@@ -10,16 +10,16 @@ namespace gh {
 struct field_binding_record;
 
 struct text_string {
-    uint8_t* text;                 // first byte; undefined when length is 0
-    int32_t length;                // bytes
-    uint8_t in_segment;            // bytes lie in the segment space
-    uint16_t* segment_record;      // (length, offset) record of a non-temporary segment string
+    uint8_t* text;            // first byte; undefined when length is 0
+    int32_t length;           // bytes
+    uint8_t in_segment;       // bytes lie in the segment space
+    uint16_t* segment_record; // (length, offset) record of a non-temporary segment string
     uint16_t segment_record_offset;
-    int32_t list_index;            // slot in the string_list of its space
-    uint8_t is_temporary;          // owned by the temp_string_stack
-    int32_t temp_index;            // slot in the temp_string_stack; 0 when none
-    uint8_t is_fixed;              // fixed length; bytes belong to the variable
-    uint8_t is_read_only;          // bytes must not be written (literals)
+    int32_t list_index;   // slot in the string_list of its space
+    uint8_t is_temporary; // owned by the temp_string_stack
+    int32_t temp_index;   // slot in the temp_string_stack; 0 when none
+    uint8_t is_fixed;     // fixed length; bytes belong to the variable
+    uint8_t is_read_only; // bytes must not be written (literals)
     field_binding_record* field_binding;
 };
 
