@@ -1,0 +1,217 @@
+// The key-hit ring and the key-press buffer: order, overflow, texts, the pending error, the
+// producer and reader on two threads, and timed_wait's wake-up.
+#include <future>
+#include <thread>
+
+#include "runtime/core/errors.h"
+#include "tests/unit/input/key_test_support.h"
+#include "tests/unit/input/step_clock.h"
+
+namespace gh {
+namespace {
+
+using testing::drain_ring;
+using testing::key_press;
+using testing::key_press_entries;
+using testing::read_key_text;
+
+class key_buffers_test : public testing::keyboard_fixture {};
+
+TEST_F(key_buffers_test, a_press_and_release_read_back_as_code_negated_code_then_nothing) {
+    EXPECT_EQ(read_key_hit(), 0);
+    key_down('a');
+    key_up('a');
+    EXPECT_EQ(read_key_hit(), 97);
+    EXPECT_EQ(read_key_hit(), -97);
+    EXPECT_EQ(read_key_hit(), 0);
+}
+
+TEST_F(key_buffers_test, a_full_ring_drops_its_oldest_codes) {
+    for (int32_t code = 1; code <= 8192; ++code)
+        push_key_event(code);
+    const std::vector<int32_t> codes = drain_ring();
+    ASSERT_EQ(codes.size(), 8191u);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        ASSERT_EQ(codes[i], static_cast<int32_t>(i + 2));
+}
+
+TEST_F(key_buffers_test, a_full_key_press_buffer_drops_the_newest_presses) {
+    for (int i = 1; i <= 20; ++i)
+        push_key_press(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_EQ(read_key_text(), std::string(1, static_cast<char>(i)));
+    EXPECT_EQ(read_key_text(), "");
+}
+
+TEST_F(key_buffers_test, key_presses_keep_their_order_across_the_wrap_of_the_slots) {
+    // 40 presses, read back one or two behind, take head and tail round the 16 slots twice.
+    push_key_press('A', 30);
+    for (int i = 0; i < 40; ++i) {
+        push_key_press(static_cast<uint8_t>('a' + i % 26), 30);
+        ASSERT_EQ(read_key_text(),
+                  std::string(1, static_cast<char>(i == 0 ? 'A' : 'a' + (i - 1) % 26)));
+    }
+    EXPECT_EQ(key_press_entries(), (std::vector<key_press>{{'a' + 39 % 26, 30}}));
+}
+
+TEST_F(key_buffers_test, key_presses_read_as_one_or_two_byte_texts) {
+    struct text_case {
+        const char* name;
+        int32_t code;
+        std::string text;
+    };
+    const text_case cases[] = {
+        {"F1 is 0 and its scan code", 0x3B00, std::string("\0\x3B", 2)},
+        {"Escape is its character", 27, "\x1B"},
+        {"the character 0 is one byte", 0, std::string("\0", 1)},
+        {"a character without a row", 233, "\xE9"},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_down(c.code);
+        key_up(c.code);
+        EXPECT_EQ(read_key_text(), c.text);
+        EXPECT_EQ(read_key_text(), "");
+    }
+}
+
+TEST_F(key_buffers_test, a_pending_error_leaves_the_key_press_where_it_is) {
+    key_down('q');
+    raise_error(5);
+    EXPECT_EQ(read_key_text(), "");
+    shared.pending_error = 0;
+    EXPECT_EQ(read_key_text(), "q");
+}
+
+TEST_F(key_buffers_test, clearing_empties_both_queues) {
+    key_down('a');
+    low_memory()[lm_key_head + 1] = 0x55;
+    clear_key_buffers();
+    EXPECT_EQ(read_key_hit(), 0);
+    EXPECT_EQ(read_key_text(), "");
+    EXPECT_EQ(low_memory()[lm_key_head], 30);
+    EXPECT_EQ(low_memory()[lm_key_tail], 30);
+    EXPECT_EQ(low_memory()[lm_key_head + 1], 0);
+}
+
+// The producer may advance read_index on overflow while the reader takes codes; neither may see
+// a code twice, out of order, or half-written.
+TEST_F(key_buffers_test, the_ring_stays_in_order_while_overflowing_under_a_reader) {
+    constexpr int32_t count = 300000;
+    std::atomic<bool> finished{false};
+    std::thread producer([&] {
+        for (int32_t code = 1; code <= count; ++code)
+            push_key_event(code);
+        finished = true;
+    });
+    std::vector<int32_t> seen;
+    for (;;) {
+        const bool producer_done = finished.load();
+        if (const int32_t code = read_key_hit()) {
+            seen.push_back(code);
+            // Fall behind now and then so that the ring overflows under the reader.
+            if (seen.size() % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
+        if (producer_done) break;
+    }
+    producer.join();
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        ASSERT_LT(seen[i - 1], seen[i]) << "at " << i;
+    EXPECT_EQ(seen.back(), count);
+}
+
+// The producer writes the slot before it publishes the tail: a reader on another thread must
+// never see a slot before its bytes are there (it would read what the slot held 15 presses ago).
+TEST_F(key_buffers_test, key_presses_cross_threads_whole_and_in_order) {
+    constexpr int count = 20000;
+    auto value_of = [](int i) { return static_cast<uint8_t>(1 + i % 255); };
+    std::thread producer([&] {
+        std::atomic_ref<uint8_t> head(low_memory()[lm_key_head]);
+        std::atomic_ref<uint8_t> tail(low_memory()[lm_key_tail]);
+        for (int i = 0; i < count; ++i) {
+            // Wait for room, so that no press is dropped and the reader can expect each in turn.
+            for (;;) {
+                const int next = tail.load() + 2 == 62 ? 30 : tail.load() + 2;
+                if (next != head.load(std::memory_order_acquire)) break;
+                std::this_thread::yield();
+            }
+            push_key_press(value_of(i), value_of(i));
+        }
+    });
+    int received = 0;
+    while (received < count) {
+        const int32_t mark = temp_mark();
+        const text_string* s = read_key_press();
+        if (s->length != 0) {
+            ASSERT_EQ(s->length, 1);
+            ASSERT_EQ(s->text[0], value_of(received)) << "press " << received;
+            ++received;
+        }
+        release_temporaries(mark, 0);
+    }
+    producer.join();
+    EXPECT_EQ(read_key_text(), "");
+}
+
+struct wait_case {
+    const char* name;
+    int32_t code;
+    std::vector<int32_t> ring;
+    std::string text;
+};
+
+TEST_F(key_buffers_test, timed_wait_without_a_time_ends_at_a_key_down_but_not_at_a_release) {
+    const wait_case cases[] = {
+        {"a letter", 'a', {-98, 97}, "a"},
+        {"Shift alone", 100304, {-98, 100304}, ""},
+    };
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_control_words();
+        reset_key_state();
+        clear_key_buffers();
+        testing::step_clock clock(1000, true);
+        testing::scoped_clock use(clock);
+        std::atomic<bool> returned{false};
+        auto waiter = std::async(std::launch::async, [&] {
+            timed_wait(0, false);
+            returned = true;
+        });
+        auto wait_for_sleeps = [&](int64_t n) {
+            for (int spins = 0; clock.sleeps() < n && spins < 100000; ++spins)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        };
+        wait_for_sleeps(1); // the wait has begun and cleared the wake flag
+        key_up('b');        // a release must not end it
+        const int64_t after_release = clock.sleeps();
+        wait_for_sleeps(after_release + 2); // a whole pass of the loop has seen the release
+        EXPECT_FALSE(returned.load());
+        key_down(c.code);
+        ASSERT_EQ(waiter.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(returned.load());
+        EXPECT_EQ(read_key_text(), c.text); // the key that ended the wait is still there
+        EXPECT_EQ(drain_ring(), c.ring);
+    }
+}
+
+TEST_F(key_buffers_test, timed_wait_with_a_time_ends_on_time_in_short_sleeps) {
+    testing::step_clock clock(1000);
+    testing::scoped_clock use(clock);
+    timed_wait(2, true);
+    EXPECT_GE(clock.elapsed_ms(), 3000);
+    EXPECT_LE(clock.elapsed_ms(), 3001);
+    EXPECT_LE(clock.longest_sleep(), 9);
+}
+
+TEST_F(key_buffers_test, timed_wait_returns_at_once_with_an_error_pending) {
+    testing::step_clock clock(1000);
+    testing::scoped_clock use(clock);
+    raise_error(5);
+    timed_wait(2, true);
+    EXPECT_EQ(clock.elapsed_ms(), 1000);
+}
+
+} // namespace
+} // namespace gh
