@@ -1,19 +1,80 @@
 // The presenter: shows the newest ready frame in the window. Window thread only, which is
 // the only thread that calls freeglut and OpenGL.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace gh {
 
-void present_frame();              // freeglut display callback
-void redisplay_tick(int value);    // freeglut timer callback
+void present_frame();           // freeglut display callback
+void redisplay_tick(int value); // freeglut timer callback
 void window_reshaped(int width, int height);
 void compute_viewport();
-void toggle_full_screen();         // Alt+Enter (window thread, from key_down)
+void toggle_full_screen(); // Alt+Enter (window thread, from key_down)
 
 struct window_rect {
     int32_t x1, y1, x2, y2;
 };
 window_rect map_rect_to_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Set by toggle_full_screen (window thread); cleared by the frame builder after each
+// completed build (display or program thread). Makes graphics pages convert again.
+extern std::atomic<int32_t> display_settings_changed;
+
+// Presenter state. Window thread only.
+struct presenter_state {
+    int32_t in_present = 0;
+    int64_t last_rendered_order = 0;
+    int32_t software_screen_hardware_frame = 0; // hardware image of the shown frame
+    int32_t frame_width = 0;
+    int32_t frame_height = 0;
+    int32_t window_width = 640;
+    int32_t window_height = 400;
+    int32_t reshape_pending = 0;
+    int32_t redraw_needed = 0;
+    int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
+    int32_t fullscreen_request = -1; // -1 none
+    int32_t smooth_scaling = 0;
+    double refresh_rate = 60.0;
+    int32_t letterbox_image = 0; // 1 x 1 black image for the bars, made once
+
+    // The viewport, recomputed on every present. Inclusive window pixels, origin top left.
+    int32_t view_x1 = 0, view_y1 = 0, view_x2 = 639, view_y2 = 399;
+    int32_t view_width = 640, view_height = 400;
+    float scale_x = 1.0f, scale_y = 1.0f;
+    int32_t view_smooth = 0;
+    int32_t letterbox = 0; // 0 none, 1 bars left and right, 2 bars top and bottom
+};
+
+extern presenter_state presenter;
+
+// Start-up and fresh tests: every field back to its start value, the render-command list
+// made empty.
+void init_presenter();
+
+// Render commands (HGC records). Only the hardware-image and GL drawing facilities queue
+// them; the game queues none, so the presenter walks an empty list.
+struct hgc_record {
+    int64_t order; // build order current when the command was queued
+    int32_t next;  // next command's handle, 0 at the end of the chain
+    int32_t layer; // 2 or 4
+    int32_t kind;  // hgc_free_image or a drawing command
+    int32_t image; // image handle the command works on
+    int32_t done;
+};
+constexpr int32_t hgc_free_image = 1;
+
+struct render_command_list_state {
+    int32_t first = 0;         // head of the chain
+    int32_t last = 0;          // tail, where commands are queued
+    int32_t last_executed = 0; // where the next walk starts (after it)
+};
+extern render_command_list_state render_commands;
+class handle_list;
+handle_list& render_command_list();
+// Appends a command stamped with the current build order (window thread).
+int32_t queue_render_command(int32_t layer, int32_t kind, int32_t image);
+// Runs the commands of one layer pass (2 or 4); the first pass also skips stale ones.
+void run_render_commands(int32_t layer);
 
 } // namespace gh

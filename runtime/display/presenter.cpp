@@ -1,0 +1,377 @@
+#include "runtime/display/presenter.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/gl_backend.h"
+#include "runtime/display/gl_state.h"
+#include "runtime/display/handle_list.h"
+#include "runtime/display/hardware_image.h"
+#include "runtime/platform/clock.h"
+
+namespace gh {
+
+presenter_state presenter;
+std::atomic<int32_t> display_settings_changed{0};
+render_command_list_state render_commands;
+
+namespace {
+
+std::unique_ptr<handle_list> command_list;
+
+int32_t shown_slot() {
+    int32_t shown = -1;
+    for (int32_t i = 0; i < frame_ring_size; ++i)
+        if (frame_ring[i].state.load(std::memory_order_acquire) == 4) shown = i;
+    return shown;
+}
+
+// Steps 2-4 of a present: the newest ready frame newer than the shown one becomes shown and
+// every older ready or shown frame is freed. The builder may take a ready frame at any
+// moment, so each move away from 3 is a compare-and-swap and a lost race chooses again.
+struct frame_choice {
+    int32_t chosen = -1;
+    int32_t previously_shown = -1;
+};
+
+frame_choice choose_frame() {
+    for (;;) {
+        frame_choice result;
+        result.previously_shown = shown_slot();
+        int64_t bar =
+            result.previously_shown >= 0 ? frame_ring[result.previously_shown].order.load() : 0;
+        int64_t best = bar;
+        for (int32_t i = 0; i < frame_ring_size; ++i) {
+            software_frame& frame = frame_ring[i];
+            if (frame.state.load(std::memory_order_acquire) == 3 && frame.order.load() > best) {
+                best = frame.order.load();
+                result.chosen = i;
+            }
+        }
+        if (result.chosen < 0) {
+            result.chosen = result.previously_shown;
+            return result;
+        }
+        int32_t ready = 3;
+        if (!frame_ring[result.chosen].state.compare_exchange_strong(ready, 4,
+                                                                     std::memory_order_acq_rel))
+            continue;
+        for (int32_t i = 0; i < frame_ring_size; ++i) {
+            if (i == result.chosen || frame_ring[i].order.load() >= best) continue;
+            int32_t state = 3;
+            if (!frame_ring[i].state.compare_exchange_strong(state, 1)) {
+                state = 4;
+                frame_ring[i].state.compare_exchange_strong(state, 1);
+            }
+        }
+        return result;
+    }
+}
+
+void draw_software_screen(const software_frame& frame, bool is_new) {
+    int32_t& handle = presenter.software_screen_hardware_frame;
+    if (is_new && handle != 0 && hardware_image_record(handle)) {
+        free_hardware_img(handle);
+        handle = 0;
+    }
+    if (is_new || !hardware_image_record(handle))
+        handle = new_hardware_img(frame.width, frame.height, frame.pixels, 0);
+    if (handle == 0) {
+        alert_message("Invalid software_screen_hardware_frame!!");
+        return;
+    }
+    const hardware_image* image = hardware_image_record(handle);
+    if (!image) {
+        alert_message("Invalid software_screen_hardware_frame!");
+        return;
+    }
+    draw_image_quad(0, 0, presenter.frame_width - 1, presenter.frame_height - 1, handle, 0, 0, 0,
+                    image->width - 1, image->height - 1, 0, presenter.view_smooth);
+    flush_quads();
+}
+
+// Black over whatever lies outside the viewport. The bars are placed in window pixels so
+// that they end exactly at the viewport's edge: rounding a frame-space bar through the
+// scale would let the left bar cover the picture's first window column.
+void draw_letterbox_bars() {
+    if (presenter.letterbox == 0) return;
+    if (!hardware_image_record(presenter.letterbox_image)) {
+        const uint32_t black = 0xFF000000u;
+        presenter.letterbox_image = new_hardware_img(1, 1, &black, 0);
+        if (!presenter.letterbox_image) return;
+    }
+    const presenter_state& p = presenter;
+    if (p.letterbox == 1) {
+        if (p.view_x1 > 0)
+            draw_image_quad_window_pixels(0, 0, p.view_x1 - 1, p.window_height - 1,
+                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
+        if (p.view_x2 < p.window_width - 1)
+            draw_image_quad_window_pixels(p.view_x2 + 1, 0, p.window_width - 1, p.window_height - 1,
+                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
+    } else {
+        if (p.view_y1 > 0)
+            draw_image_quad_window_pixels(0, 0, p.window_width - 1, p.view_y1 - 1,
+                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
+        if (p.view_y2 < p.window_height - 1)
+            draw_image_quad_window_pixels(0, p.view_y2 + 1, p.window_width - 1, p.window_height - 1,
+                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
+    }
+    flush_quads();
+}
+
+} // namespace
+
+void init_presenter() {
+    presenter = presenter_state{};
+    display_settings_changed.store(0);
+    render_commands = render_command_list_state{};
+    command_list = new_list(sizeof(hgc_record));
+}
+
+handle_list& render_command_list() {
+    if (!command_list) command_list = new_list(sizeof(hgc_record));
+    return *command_list;
+}
+
+void redisplay_tick(int) {
+    window_backend& window = window_system();
+    window.post_redisplay();
+    int32_t interval = static_cast<int32_t>(1000.0 / presenter.refresh_rate);
+    platform::sleep_ms(4);
+    interval -= 4;
+    if (interval <= 0) interval = 1;
+    window.arm_timer(static_cast<uint32_t>(interval), redisplay_tick, 0);
+}
+
+void window_reshaped(int width, int height) {
+    presenter.window_width = width;
+    presenter.window_height = height;
+    presenter.reshape_pending = 0;
+    presenter.redraw_needed = 1;
+    gl_cache.projection = 0; // the next draw sets the projection up for the new size
+}
+
+void compute_viewport() {
+    presenter_state& p = presenter;
+    int32_t stretch = 0, keep_aspect = 0;
+    p.view_smooth = 0;
+    p.letterbox = 0;
+    if (p.fullscreen_mode > 0) {
+        stretch = 1;
+        keep_aspect = p.fullscreen_mode == 2;
+        p.view_smooth = p.smooth_scaling;
+    }
+    if (p.frame_width == p.window_width && p.frame_height == p.window_height) {
+        p.view_x1 = p.view_y1 = 0;
+        p.view_x2 = p.frame_width - 1;
+        p.view_y2 = p.frame_height - 1;
+        p.view_width = p.frame_width;
+        p.view_height = p.frame_height;
+        p.scale_x = p.scale_y = 1.0f;
+        p.view_smooth = 0;
+        return;
+    }
+    float window_aspect = static_cast<float>(p.window_width) / static_cast<float>(p.window_height);
+    float frame_aspect = static_cast<float>(p.frame_width) / static_cast<float>(p.frame_height);
+    if (!stretch) {
+        p.view_x1 = p.view_y1 = 0;
+        p.view_x2 = p.frame_width - 1;
+        p.view_y2 = p.frame_height - 1;
+    } else if (!keep_aspect || window_aspect == frame_aspect) {
+        p.view_x1 = p.view_y1 = 0;
+        p.view_x2 = p.window_width - 1;
+        p.view_y2 = p.window_height - 1;
+    } else if (window_aspect > frame_aspect) {
+        int32_t w = static_cast<int32_t>(static_cast<float>(p.window_height) * frame_aspect);
+        p.view_x1 = p.window_width / 2 - w / 2;
+        p.view_x2 = p.view_x1 + w - 1;
+        p.view_y1 = 0;
+        p.view_y2 = p.window_height - 1;
+        p.letterbox = 1;
+    } else {
+        int32_t h = static_cast<int32_t>(static_cast<float>(p.window_width) / frame_aspect);
+        p.view_y1 = p.window_height / 2 - h / 2;
+        p.view_y2 = p.view_y1 + h - 1;
+        p.view_x1 = 0;
+        p.view_x2 = p.window_width - 1;
+        p.letterbox = 2;
+    }
+    p.view_width = p.view_x2 - p.view_x1 + 1;
+    p.view_height = p.view_y2 - p.view_y1 + 1;
+    p.scale_x = static_cast<float>(p.view_width) / static_cast<float>(p.frame_width);
+    p.scale_y = static_cast<float>(p.view_height) / static_cast<float>(p.frame_height);
+}
+
+window_rect map_rect_to_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const presenter_state& p = presenter;
+    // nearbyint rounds halves to even in the default rounding mode.
+    int32_t X1 =
+        static_cast<int32_t>(std::nearbyint(static_cast<float>(x1) * p.scale_x)) + p.view_x1;
+    int32_t Y1 =
+        static_cast<int32_t>(std::nearbyint(static_cast<float>(y1) * p.scale_y)) + p.view_y1;
+    int32_t w = static_cast<int32_t>(static_cast<float>(std::abs(x2 - x1) + 1) * p.scale_x + 0.99f);
+    int32_t h = static_cast<int32_t>(static_cast<float>(std::abs(y2 - y1) + 1) * p.scale_y + 0.99f);
+    return {X1, Y1, X1 + w - 1, Y1 + h - 1};
+}
+
+void toggle_full_screen() {
+    presenter_state& p = presenter;
+    int32_t mode = p.fullscreen_request != -1 ? p.fullscreen_request : p.fullscreen_mode;
+    if (mode == 2 && p.smooth_scaling == 1) {
+        mode = 0;
+    } else if (p.smooth_scaling == 0 && mode != 0) {
+        p.smooth_scaling = 1;
+    } else {
+        mode = mode + 1;
+        p.smooth_scaling = 0;
+    }
+    // A request not yet taken is replaced; stepping back to the current mode cancels it, so
+    // quick presses never leave a stale request behind.
+    p.fullscreen_request = mode != p.fullscreen_mode ? mode : -1;
+    display_settings_changed.store(1);
+}
+
+void present_frame() {
+    presenter_state& p = presenter;
+    if (p.in_present) return;
+    p.in_present = 1;
+
+    frame_choice choice = choose_frame();
+    if (choice.chosen < 0) {
+        p.in_present = 0;
+        return;
+    }
+    const software_frame& frame = frame_ring[choice.chosen];
+    bool is_new = choice.chosen != choice.previously_shown;
+    int64_t built = last_built_order.load();
+    if (p.last_rendered_order == built && !is_new && p.fullscreen_request == -1 &&
+        !p.redraw_needed) {
+        p.in_present = 0;
+        return;
+    }
+
+    window_backend& window = window_system();
+    p.frame_width = frame.width;
+    p.frame_height = frame.height;
+    p.redraw_needed = 0;
+
+    if (p.fullscreen_mode == 0 && p.fullscreen_request == -1 &&
+        (p.frame_width != p.window_width || p.frame_height != p.window_height)) {
+        window.reshape_window(p.frame_width, p.frame_height);
+        window.post_redisplay();
+        p.reshape_pending = 1;
+    }
+    if (!p.reshape_pending && p.fullscreen_request != -1) {
+        if (p.fullscreen_request == 0) {
+            if (p.fullscreen_mode != 0) {
+                p.reshape_pending = 1;
+                window.reshape_window(p.frame_width, p.frame_height);
+                window.post_redisplay();
+            }
+            p.fullscreen_mode = 0;
+        } else {
+            if (p.fullscreen_mode == 0) window.full_screen();
+            p.fullscreen_mode = p.fullscreen_request;
+        }
+        p.fullscreen_request = -1;
+    }
+
+    compute_viewport();
+
+    set_render_dest(0);
+    gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_software_screen(frame, is_new);
+    run_render_commands(2);
+    run_render_commands(4);
+    draw_letterbox_bars();
+
+    p.last_rendered_order = built;
+    if (!shared.paused.load()) window.swap_buffers();
+    p.in_present = 0;
+}
+
+int32_t queue_render_command(int32_t layer, int32_t kind, int32_t image) {
+    handle_list& list = render_command_list();
+    int32_t handle = list_add(list);
+    auto* command = list_get_as<hgc_record>(list, handle);
+    if (!command) return 0;
+    command->order = last_built_order.load();
+    command->layer = layer;
+    command->kind = kind;
+    command->image = image;
+    if (auto* tail = list_get_as<hgc_record>(list, render_commands.last))
+        tail->next = handle;
+    else
+        render_commands.first = handle;
+    render_commands.last = handle;
+    return handle;
+}
+
+namespace {
+
+void execute_command(hgc_record& command) {
+    // Drawing commands belong to facilities this program does not use; only the release of
+    // an image has an effect here.
+    if (command.kind == hgc_free_image && hardware_image_record(command.image))
+        free_hardware_img(command.image);
+}
+
+// A broken chain stops the list for the rest of the present.
+bool command_chain_broken = false;
+
+} // namespace
+
+void run_render_commands(int32_t layer) {
+    handle_list& list = render_command_list();
+    int64_t current = last_built_order.load();
+    if (layer == 2) {
+        command_chain_broken = false;
+        if (render_commands.last_executed != 0 && !list_get(list, render_commands.last_executed)) {
+            alert_message("Rendering: Last HGC is NULL!");
+            command_chain_broken = true;
+            return;
+        }
+    }
+    if (command_chain_broken) return;
+
+    int32_t handle = render_commands.first;
+    if (auto* last = list_get_as<hgc_record>(list, render_commands.last_executed))
+        handle = last->next;
+    int64_t first_order_run = -1;
+    while (handle != 0) {
+        auto* command = list_get_as<hgc_record>(list, handle);
+        if (!command) {
+            alert_number(static_cast<int32_t>(current));
+            alert_number(static_cast<int32_t>(first_order_run));
+            alert_number(handle);
+            alert_message("Renderer: Command does not exist.");
+            command_chain_broken = true;
+            return;
+        }
+        if (first_order_run < 0) first_order_run = command->order;
+        if (command->order < current) {
+            if (layer == 2) {
+                // Stale: skipped, but a release still happens.
+                if (command->kind == hgc_free_image) execute_command(*command);
+                command->done = 1;
+                render_commands.last_executed = handle;
+            }
+        } else if (command->order == current) {
+            if (command->layer == layer && !command->done) {
+                execute_command(*command);
+                command->done = 1;
+            }
+        } else {
+            break;
+        }
+        handle = command->next;
+    }
+}
+
+} // namespace gh
