@@ -1,0 +1,486 @@
+// The frame builder on small pages: pixel-exact frames, change detection, blinking, the
+// cursor, the frame ring and the display_now handshake.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "runtime/core/low_memory.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/display/fonts/fonts.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/presenter.h"
+#include "runtime/screen/image_record.h"
+#include "runtime/screen/pages.h"
+#include "tests/support/box_recorder.h"
+
+namespace gh {
+namespace {
+
+constexpr uint32_t black = 0xFF000000u;
+constexpr uint32_t blue = 0xFF0000AAu;
+constexpr uint32_t grey = 0xFFAAAAAAu;
+constexpr uint32_t yellow = 0xFFFFFF55u;
+constexpr uint32_t white = 0xFFFFFFFFu;
+
+// A text page of its own, with cells and a palette the test owns.
+struct test_page {
+    std::vector<uint8_t> cells;
+    std::vector<uint32_t> palette = std::vector<uint32_t>(256);
+    image_record record{};
+
+    test_page(int columns, int rows, int font = 16) : cells(columns * rows * 2) {
+        for (std::size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = 32;
+            cells[i + 1] = 7;
+        }
+        std::memcpy(palette.data(), default_palette_256, 16 * sizeof(uint32_t));
+        record.in_use = 1;
+        record.is_text = 1;
+        record.mode = 0;
+        record.width = static_cast<uint16_t>(columns);
+        record.height = static_cast<uint16_t>(rows);
+        record.bytes_per_cell = 2;
+        record.font = font;
+        record.data = cells.data();
+        record.palette = palette.data();
+        record.cursor_column = 1;
+        record.cursor_row = 1;
+        record.cursor_start = 4;
+        record.cursor_stop = 4;
+    }
+    void put(int x, int y, uint8_t c, uint8_t a) {
+        cells[(y * record.width + x) * 2] = c;
+        cells[(y * record.width + x) * 2 + 1] = a;
+    }
+};
+
+class frame_builder_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_control_words();
+        init_fonts_and_palettes();
+        init_frame_ring();
+        init_presenter();
+    }
+    void TearDown() override { init_frame_ring(); }
+
+    static software_frame* newest_ready() {
+        software_frame* newest = nullptr;
+        for (auto& f : frame_ring)
+            if (f.state == 3 && (!newest || f.order > newest->order)) newest = &f;
+        return newest;
+    }
+    static uint32_t pixel(const software_frame& f, int x, int y) {
+        return f.pixels[y * f.width + x];
+    }
+    // Every pixel of cell (x, y) as the glyph of c in the given colours (no cursor).
+    static void expect_cell(const software_frame& f, const test_page& page, int x, int y, uint8_t c,
+                            uint32_t fg, uint32_t bg) {
+        int gw = font_width(page.record.font), gh = font_height(page.record.font);
+        const uint8_t* glyph = glyph_rows(page.record.font, c);
+        for (int row = 0; row < gh; ++row)
+            for (int col = 0; col < gw; ++col) {
+                bool on = glyph[row * 8 + (gw == 16 ? col / 2 : col)] != 0;
+                ASSERT_EQ(pixel(f, x * gw + col, y * gh + row), on ? fg : bg)
+                    << "cell " << x << "," << y << " row " << row << " col " << col;
+            }
+    }
+    static void expect_uniform_cell(const software_frame& f, int gw, int gh, int x, int y,
+                                    uint32_t colour) {
+        for (int row = 0; row < gh; ++row)
+            for (int col = 0; col < gw; ++col)
+                ASSERT_EQ(pixel(f, x * gw + col, y * gh + row), colour)
+                    << "cell " << x << "," << y << " row " << row << " col " << col;
+    }
+
+    testing::box_recorder boxes;
+};
+
+TEST_F(frame_builder_test, first_build_of_a_blank_80x25_page_is_640x400_black) {
+    test_page page(80, 25);
+    build_frame_from(&page.record);
+
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 640);
+    EXPECT_EQ(f->height, 400);
+    EXPECT_EQ(f->order, 1);
+    EXPECT_EQ(last_built_order, 1);
+    EXPECT_EQ(f - frame_ring, 2) << "the free frame with the highest index is taken";
+    for (int i = 0; i < 640 * 400; ++i)
+        ASSERT_EQ(f->pixels[i], black) << "pixel " << i;
+    EXPECT_EQ(shared.previous_frame_valid, 1);
+}
+
+TEST_F(frame_builder_test, first_build_draws_every_cell_with_its_glyph_and_colours) {
+    for (int font : {16, 14, 8, 17, 9}) {
+        SCOPED_TRACE(font);
+        init_frame_ring();
+        test_page page(3, 2, font);
+        page.put(0, 0, 'A', 0x1E); // yellow on blue
+        page.put(1, 0, 219, 0x07); // solid block
+        page.put(2, 0, 178, 0x4F); // shading, white on red
+        page.put(0, 1, 3, 0x0A);   // heart
+        page.put(1, 1, 0, 0x70);   // blank glyph on grey
+        page.put(2, 1, 'g', 0x8C); // blinking, shown in phase 0
+        build_frame_from(&page.record);
+
+        software_frame* f = newest_ready();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->width, 3 * font_width(font));
+        ASSERT_EQ(f->height, 2 * font_height(font));
+        expect_cell(*f, page, 0, 0, 'A', yellow, blue);
+        expect_cell(*f, page, 1, 0, 219, grey, black);
+        expect_cell(*f, page, 2, 0, 178, white, 0xFFAA0000u);
+        expect_cell(*f, page, 0, 1, 3, 0xFF55FF55u, black);
+        expect_cell(*f, page, 1, 1, 0, black, grey);
+        expect_cell(*f, page, 2, 1, 'g', 0xFFFF5555u, black);
+    }
+}
+
+TEST_F(frame_builder_test, unchanged_page_gives_no_frame_but_advances_last_built_order) {
+    test_page page(4, 2);
+    build_frame_from(&page.record);
+    int32_t states[3];
+    int64_t orders[3];
+    for (int i = 0; i < 3; ++i) {
+        states[i] = frame_ring[i].state;
+        orders[i] = frame_ring[i].order;
+    }
+
+    build_frame_from(&page.record);
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame_ring[i].state, states[i]) << i;
+        if (frame_ring[i].state != 1) {
+            EXPECT_EQ(frame_ring[i].order, orders[i]) << i;
+        }
+    }
+    EXPECT_EQ(last_built_order, 2);
+    EXPECT_EQ(frame_order_counter, 3);
+}
+
+TEST_F(frame_builder_test, blinking_cell_shows_its_glyph_in_phase_0_and_background_in_phase_1) {
+    test_page page(2, 1);
+    page.put(0, 0, 219, 0x8F); // blinking bright white on black
+    page.put(1, 0, 219, 0x0F); // the same without blink
+    build_frame_from(&page.record);
+    software_frame* shown = newest_ready();
+    ASSERT_NE(shown, nullptr);
+    expect_uniform_cell(*shown, 8, 16, 0, 0, white);
+    expect_uniform_cell(*shown, 8, 16, 1, 0, white);
+
+    shared.build_counter = 8; // bit 3: phase 1
+    build_frame_from(&page.record);
+    software_frame* hidden = newest_ready();
+    ASSERT_NE(hidden, shown) << "a phase change produces a frame";
+    expect_uniform_cell(*hidden, 8, 16, 0, 0, black);
+    expect_uniform_cell(*hidden, 8, 16, 1, 0, white);
+
+    shared.build_counter = 16; // bit 3 clear again
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+}
+
+// A later frame starts as a copy of the newest one and only changed cells are drawn again;
+// a palette change draws every cell. Pixels scribbled into the newest frame show which.
+TEST_F(frame_builder_test, only_changed_cells_are_redrawn_and_a_palette_change_redraws_all) {
+    test_page page(3, 1);
+    page.put(0, 0, 'X', 0x07);
+    build_frame_from(&page.record);
+    software_frame* first = newest_ready();
+    ASSERT_NE(first, nullptr);
+    constexpr uint32_t scribble = 0xFF123456u;
+    for (int i = 0; i < 16; ++i)
+        first->pixels[i * first->width + 20] = scribble; // cell 2
+
+    page.put(1, 0, 'Y', 0x07);
+    build_frame_from(&page.record);
+    software_frame* second = newest_ready();
+    ASSERT_NE(second, first);
+    expect_cell(*second, page, 1, 0, 'Y', grey, black);
+    EXPECT_EQ(pixel(*second, 20, 5), scribble) << "an unchanged cell is copied, not drawn";
+
+    page.palette[0] = 0xFF000011u;
+    build_frame_from(&page.record);
+    software_frame* third = newest_ready();
+    expect_cell(*third, page, 0, 0, 'X', grey, 0xFF000011u);
+    expect_cell(*third, page, 1, 0, 'Y', grey, 0xFF000011u);
+    expect_uniform_cell(*third, 8, 16, 2, 0, 0xFF000011u);
+}
+
+TEST_F(frame_builder_test, cursor_shapes) {
+    struct row_case {
+        int t, s, h;
+        bool drawn;
+        int first, last;
+    };
+    const row_case cases[] = {
+        {0, 0, 16, true, 0, 0},   // s = 0, t = 0: row 0
+        {5, 0, 16, false, 0, 0},  // s = 0, t != 0: none
+        {9, 6, 16, true, 6, 15},  // 0 < s < t: rows s to h - 1
+        {12, 9, 8, false, 0, 0},  // ... a first row beyond the cell draws nothing
+        {2, 2, 16, true, 2, 2},   // t = s <= 3: row t
+        {4, 4, 16, true, 14, 14}, // t = s >= 4: one row at the bottom, row 14 in font 16
+        {4, 4, 14, true, 13, 13}, //   row 13 in font 14
+        {4, 4, 8, true, 7, 7},    //   row 7 in font 8
+        {3, 4, 16, true, 13, 14}, // t >= 3, s = t + 1: 2 rows at the bottom
+        {3, 4, 8, true, 6, 7},
+        {5, 7, 16, true, 12, 14}, // t >= 3, s = t + 2: 3 rows at the bottom
+        {5, 7, 14, true, 11, 13},
+        {3, 6, 16, true, 8, 15}, // t >= 3, s >= t + 3: lower half, down to row 15
+        {6, 31, 14, true, 7, 13},
+        {0, 3, 16, true, 0, 3}, // t <= 1, t < s <= 3: rows t to s
+        {1, 2, 8, true, 1, 2},
+        {1, 4, 16, true, 1, 15}, // t <= 1, s >= 4: rows t to h - 1
+        {0, 12, 8, true, 0, 7},
+        {2, 3, 16, true, 2, 3},   // t = 2, s = 3
+        {2, 4, 16, true, 12, 14}, // t = 2, s = 4: 3 rows at the bottom
+        {2, 4, 8, true, 5, 7},
+        {2, 5, 16, true, 2, 15}, // t = 2, s >= 5: rows 2 to h - 1
+        {2, 9, 14, true, 2, 13},
+    };
+    for (const row_case& c : cases) {
+        int first = -1, last = -1;
+        bool drawn = cursor_rows(c.t, c.s, c.h, first, last);
+        EXPECT_EQ(drawn, c.drawn) << "t=" << c.t << " s=" << c.s << " h=" << c.h;
+        if (drawn && c.drawn) {
+            EXPECT_EQ(first, c.first) << "t=" << c.t << " s=" << c.s << " h=" << c.h;
+            EXPECT_EQ(last, c.last) << "t=" << c.t << " s=" << c.s << " h=" << c.h;
+        }
+    }
+}
+
+TEST_F(frame_builder_test, visible_cursor_is_drawn_in_phase_1_in_the_cell_foreground) {
+    test_page page(2, 1);
+    page.put(1, 0, ' ', 0x1E);
+    page.record.cursor_visible = 1;
+    page.record.cursor_column = 2;
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, blue); // phase 0: no cursor
+
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 8; ++col)
+            ASSERT_EQ(pixel(*f, 8 + col, row), row == 14 ? yellow : blue) << row << "," << col;
+}
+
+TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
+    test_page page(3, 1);
+    page.put(0, 0, ' ', 0x0F);
+    page.put(1, 0, ' ', 0x0F);
+    page.record.cursor_visible = 1;
+    page.record.cursor_start = 0;
+    page.record.cursor_stop = 15; // the whole cell
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+
+    page.record.cursor_column = 2;
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_EQ(f->order, 2) << "a moved cursor alone produces a frame";
+    expect_uniform_cell(*f, 8, 16, 0, 0, black);
+    // The new cell gets the cursor when it is next drawn.
+    expect_uniform_cell(*f, 8, 16, 1, 0, black);
+
+    page.put(1, 0, ' ', 0x0E);
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, yellow);
+}
+
+TEST_F(frame_builder_test, deferred_wrap_shows_the_cursor_on_the_next_row_except_on_the_last) {
+    test_page page(3, 2);
+    struct wrap_case {
+        int row, wrap, x, y;
+    } cases[] = {{1, 1, 2, 0}, {1, 2, 0, 1}, {2, 2, 2, 1}, {2, 0, 2, 1}};
+    for (const wrap_case& c : cases) {
+        page.record.cursor_row = static_cast<int16_t>(c.row);
+        page.record.cursor_column = 3;
+        page.record.pending_wrap = static_cast<uint8_t>(c.wrap);
+        build_frame_from(&page.record);
+        EXPECT_EQ(frame_builder.prev_cursor_x, c.x) << c.row << "/" << c.wrap;
+        EXPECT_EQ(frame_builder.prev_cursor_y, c.y) << c.row << "/" << c.wrap;
+    }
+}
+
+TEST_F(frame_builder_test, with_no_free_frame_the_oldest_ready_frame_is_taken) {
+    test_page page(1, 1);
+    for (int n = 0; n < 3; ++n) {
+        page.put(0, 0, static_cast<uint8_t>('a' + n), 7);
+        build_frame_from(&page.record);
+    }
+    int oldest = -1;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(frame_ring[i].state, 3);
+        if (frame_ring[i].order == 1) oldest = i;
+    }
+    ASSERT_EQ(oldest, 2);
+
+    page.put(0, 0, 'z', 7);
+    build_frame_from(&page.record);
+    EXPECT_EQ(frame_ring[oldest].order, 4);
+    EXPECT_EQ(frame_ring[oldest].state, 3);
+    expect_cell(frame_ring[oldest], page, 0, 0, 'z', grey, black);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(frame_builder_test, alerts_when_no_frame_can_be_taken_and_still_ends_the_switch_off) {
+    test_page page(1, 1);
+    frame_ring[0].state = 4;
+    frame_ring[1].state = 2;
+    frame_ring[2].state = 4;
+    shared.auto_display = -1;
+    build_frame_from(&page.record);
+
+    auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Alert");
+    EXPECT_EQ(shown[0].text, "Software frame buffer: Failed to find available frame");
+    EXPECT_EQ(frame_ring[1].state, 2);
+    EXPECT_EQ(shared.auto_display, 0) << "display_now must not wait for ever";
+}
+
+TEST_F(frame_builder_test, alerts_when_the_previous_frame_is_gone_and_draws_everything) {
+    test_page page(2, 1);
+    page.put(0, 0, 'P', 0x0E);
+    build_frame_from(&page.record);
+    for (auto& f : frame_ring)
+        f.state = 1; // nothing left to copy from
+
+    page.put(1, 0, 'Q', 0x0A);
+    build_frame_from(&page.record);
+    auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Text Screen Update: Failed to locate previous frame's data for comparison");
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    expect_cell(*f, page, 0, 0, 'P', yellow, black);
+    expect_cell(*f, page, 1, 0, 'Q', 0xFF55FF55u, black);
+}
+
+// A font change that left the valid flag set must not copy a frame of the old size.
+TEST_F(frame_builder_test, a_frame_of_another_size_is_not_copied) {
+    test_page page(2, 1, 16);
+    page.put(0, 0, 'M', 0x07);
+    build_frame_from(&page.record);
+
+    page.record.font = 8;
+    page.put(1, 0, 'N', 0x07);
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_EQ(f->height, 8);
+    expect_cell(*f, page, 0, 0, 'M', grey, black);
+    expect_cell(*f, page, 1, 0, 'N', grey, black);
+}
+
+TEST_F(frame_builder_test, a_cleared_valid_flag_forces_a_full_frame) {
+    test_page page(2, 1);
+    build_frame_from(&page.record);
+    shared.previous_frame_valid = 0;
+    build_frame_from(&page.record);
+    EXPECT_EQ(newest_ready()->order, 2);
+}
+
+TEST_F(frame_builder_test, screen_change_request_is_granted_and_nothing_is_built) {
+    test_page page(2, 1);
+    shared.screen_change_state = 1;
+    build_frame_from(&page.record);
+    EXPECT_EQ(shared.screen_change_state, 2);
+    EXPECT_EQ(last_built_order, 0);
+    EXPECT_EQ(frame_order_counter, 1);
+
+    build_frame_from(&page.record); // still granted: nothing
+    EXPECT_EQ(frame_order_counter, 1);
+
+    shared.screen_change_state = 0;
+    build_frame_from(&page.record);
+    EXPECT_EQ(last_built_order, 1);
+}
+
+TEST_F(frame_builder_test, a_completed_build_clears_display_settings_changed) {
+    test_page page(1, 1);
+    display_settings_changed = 1;
+    build_frame_from(&page.record);
+    EXPECT_EQ(display_settings_changed, 0);
+}
+
+TEST_F(frame_builder_test, no_page_gives_no_frame) {
+    build_frame_from(nullptr);
+    EXPECT_EQ(newest_ready(), nullptr);
+    EXPECT_EQ(last_built_order, 1);
+    for (auto& f : frame_ring)
+        EXPECT_EQ(f.state, 1);
+}
+
+// display_now with automatic display on waits for the display thread's next build; with it
+// off it builds the display page at once on the calling thread. The display thread here is a
+// stand-in loop.
+TEST_F(frame_builder_test, display_now_hands_over_from_the_display_thread) {
+    clear_low_memory();
+    init_image_table();
+    set_screen_mode(0, 0, 0, 0);
+    image_record* screen = display_image();
+    ASSERT_NE(screen, nullptr);
+    auto put = [&](int x, uint8_t c) { screen->data[x * 2] = c; };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> builds{0};
+    std::thread display([&] {
+        while (!stop) {
+            if (shared.auto_display != 0) {
+                build_frame();
+                ++builds;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    put(0, 'D');
+    display_now();
+    EXPECT_EQ(shared.auto_display, 0);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(pixel(*f, 1, 5), black) << "the frame shows the D";
+    int builds_after_handover = builds;
+
+    put(1, 219);
+    int64_t before = last_built_order;
+    display_now();
+    EXPECT_GT(last_built_order, before) << "built on this thread before returning";
+    expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, grey);
+    EXPECT_EQ(builds, builds_after_handover);
+
+    auto_display_on();
+    EXPECT_EQ(shared.auto_display, 1);
+    stop = true;
+    display.join();
+}
+
+struct parked {};
+
+TEST_F(frame_builder_test, display_now_parks_when_shutdown_has_begun) {
+    set_park_hook([] { throw parked{}; });
+    shared.stop_threads = 1;
+    bool was_parked = false;
+    std::thread program([&] {
+        try {
+            display_now();
+        } catch (parked) {
+            was_parked = true;
+        }
+    });
+    program.join();
+    set_park_hook(nullptr);
+    EXPECT_TRUE(was_parked);
+}
+
+} // namespace
+} // namespace gh
