@@ -1,0 +1,441 @@
+// From freeglut's key callbacks (with their modifier state) to the ring, the key-press buffer,
+// the shift-state bytes, held_keys and the scan-code queue.
+#include <GL/freeglut.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "runtime/input/key_translation.h"
+#include "tests/unit/input/key_test_support.h"
+
+namespace gh {
+namespace {
+
+using platform::physical_key;
+using testing::drain_ring;
+using testing::key_press;
+using testing::key_press_entries;
+
+constexpr int ctrl = GLUT_ACTIVE_CTRL;
+constexpr int shift = GLUT_ACTIVE_SHIFT;
+constexpr int alt = GLUT_ACTIVE_ALT;
+
+enum class op {
+    chr,        // keyboard callback: a character with freeglut's modifier bits
+    chr_up,     // keyboard-up callback
+    special,    // special callback: a GLUT_KEY_* constant
+    special_up, // special-up callback
+    down,       // key_down of a code (the native Pause/Break watch goes this way)
+    up,         // key_up of a code
+    caps,       // the platform's Caps Lock toggle becomes value (mirrored by op::mirror)
+    num,        // the same for Num Lock
+    scroll,     // the same for Scroll Lock
+    mirror,     // the display thread's mirror_lock_keys
+};
+
+struct step {
+    op what;
+    int32_t value = 0;
+    int modifiers = 0;
+    int times = 1;
+};
+
+struct start_state {
+    bool caps = false, num = false, scroll = false;
+    std::vector<physical_key> held = {};
+};
+
+struct key_case {
+    const char* name = "";
+    start_state start = {};
+    std::vector<step> steps = {};
+    std::vector<int32_t> ring = {};
+    std::vector<key_press> presses = {};
+    std::array<int, 3> shift_bytes = {0x00, 0x00, 0x10}; // 0x417, 0x418, 0x496
+    std::optional<std::vector<int32_t>> held = std::nullopt;
+    std::optional<std::vector<uint8_t>> scans = std::nullopt;
+    int paused = 0;
+    int exit_requested = 0;
+    int full_screen_toggles = 0;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const key_case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<key_press> times(key_press entry, int n) {
+    return std::vector<key_press>(n, entry);
+}
+
+const std::vector<int32_t> no_codes;
+const std::vector<uint8_t> no_scans;
+
+// clang-format off
+const key_case key_cases[] = {
+    {.name = "lower_case_a",
+     .steps = {{op::chr, 'a'}, {op::chr_up, 'a'}},
+     .ring = {97, -97}, .presses = {{97, 30}}, .scans = {{30, 158}}},
+    {.name = "ctrl_a_is_the_letter_in_the_ring_and_1_in_the_buffer",
+     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl}},
+     .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x04, 0x01, 0x10}},
+    {.name = "ctrl_shift_a_is_upper_case",
+     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl | shift}},
+     .ring = {100304, 100306, 65}, .presses = {{1, 30}}, .shift_bytes = {0x06, 0x01, 0x10}},
+    // freeglut reports Caps Lock as Shift; only a held Shift key makes Ctrl+A upper case.
+    {.name = "ctrl_a_with_caps_lock_stays_lower_case",
+     .start = {.caps = true},
+     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl | shift}},
+     .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x44, 0x01, 0x10},
+     .held = {{100301, 100306, 97}}},
+    {.name = "alt_a_is_the_extended_code",
+     .steps = {{op::special, GLUT_KEY_ALT_L}, {op::chr, 'a', alt}},
+     .ring = {100308, 97}, .presses = {{0, 30}}, .shift_bytes = {0x08, 0x02, 0x10}},
+    {.name = "ctrl_enter_arrives_as_10",
+     .steps = {{op::special, GLUT_KEY_CTRL_R}, {op::chr, 10, ctrl}},
+     .ring = {100305, 13}, .presses = {{10, 28}}, .shift_bytes = {0x04, 0x00, 0x11}},
+    {.name = "character_127_is_delete",
+     .steps = {{op::chr, 127}, {op::chr_up, 127}},
+     .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
+    {.name = "keypad_delete_is_delete",
+     .steps = {{op::special, GLUT_KEY_DELETE}, {op::special_up, GLUT_KEY_DELETE}},
+     .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
+    {.name = "shift_tab_is_back_tab",
+     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::chr, 9, shift}},
+     .ring = {100304, 9}, .presses = {{0, 15}}, .shift_bytes = {0x02, 0x00, 0x10}},
+    {.name = "alt_with_space_tab_escape_makes_no_press",
+     .steps = {{op::special, GLUT_KEY_ALT_R}, {op::chr, 32, alt}, {op::chr, 9, alt}, {op::chr, 27, alt}},
+     .ring = {100307, 32, 9, 27}, .presses = {}, .shift_bytes = {0x08, 0x00, 0x12}},
+    {.name = "alt_enter_toggles_full_screen_and_records_nothing",
+     .steps = {{op::special, GLUT_KEY_ALT_L}, {op::chr, 13, alt}},
+     .ring = {100308}, .presses = {}, .shift_bytes = {0x08, 0x02, 0x10}, .full_screen_toggles = 1},
+    {.name = "shift_f11_keeps_its_code",
+     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_F11}},
+     .ring = {100304, 0x8500}, .presses = {{0, 0x85}}, .shift_bytes = {0x02, 0x00, 0x10}},
+    {.name = "accented_233_has_no_row",
+     .steps = {{op::chr, 233}},
+     .ring = {233}, .presses = {{233, 0}}, .scans = no_scans},
+    {.name = "shift_alone",
+     .steps = {{op::special, GLUT_KEY_SHIFT_L}},
+     .ring = {100304}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10}, .scans = {{42}}},
+    {.name = "right_shift_pressed_and_released",
+     .steps = {{op::special, GLUT_KEY_SHIFT_R}, {op::special_up, GLUT_KEY_SHIFT_R}},
+     .ring = {100303, -100303}, .presses = {}, .held = no_codes, .scans = {{54, 182}}},
+    {.name = "held_letter_repeats_until_the_buffer_is_full",
+     .steps = {{op::chr, 'a', 0, 20}},
+     .ring = std::vector<int32_t>(20, 97), .presses = times({97, 30}, 15),
+     .held = {{97}}, .scans = {{30}}},
+    {.name = "pause",
+     .steps = {{op::down, 100019}},
+     .ring = {}, .presses = {}, .held = {{100019}}, .paused = 1},
+    {.name = "pause_twice_stays_paused",
+     .steps = {{op::down, 100019}, {op::down, 100019}},
+     .ring = {}, .presses = {}, .paused = 1},
+    {.name = "pause_then_a_letter_resumes_and_swallows_it",
+     .steps = {{op::down, 100019}, {op::up, 100019}, {op::chr, 'x'}, {op::chr_up, 'x'}},
+     .ring = {-100019, -120}, .presses = {}, .held = no_codes, .scans = {{173}}},
+    {.name = "ctrl_break_ends_the_program",
+     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::down, 100318}},
+     .ring = {100306}, .presses = {}, .shift_bytes = {0x04, 0x01, 0x10}, .exit_requested = 1},
+    {.name = "caps_lock_at_start",
+     .start = {.caps = true},
+     .ring = {}, .presses = {}, .shift_bytes = {0x40, 0x00, 0x10}, .held = {{100301}}},
+    {.name = "caps_lock_at_start_then_off",
+     .start = {.caps = true},
+     .steps = {{op::caps, 0}, {op::mirror}},
+     .ring = {-100301}, .presses = {}, .held = no_codes, .scans = {{58, 186}}},
+    {.name = "caps_lock_switched_on",
+     .steps = {{op::caps, 1}, {op::mirror}, {op::mirror}, {op::chr, 'A'}},
+     .ring = {100301, 65}, .presses = {{65, 30}}, .shift_bytes = {0x40, 0x00, 0x10},
+     .held = {{100301, 65}}},
+    {.name = "num_lock_with_ctrl_at_start_pauses",
+     .start = {.num = true, .held = {physical_key::ctrl_left}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x24, 0x01, 0x10}, .held = {{100306, 100300}},
+     .paused = 1},
+    {.name = "keys_held_at_start",
+     .start = {.scroll = true, .held = {physical_key::alt_right, physical_key::shift_left}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x1A, 0x00, 0x12}, .held = {{200011, 100304, 100307}}},
+    {.name = "scroll_lock_key_toggles_scroll_lock",
+     .steps = {{op::down, 100302}, {op::up, 100302}},
+     .ring = {100302, -100302}, .presses = {}, .shift_bytes = {0x10, 0x00, 0x10},
+     .held = {{200011}}, .scans = {{70, 198}}},
+    {.name = "scroll_lock_mirrored_without_event",
+     .steps = {{op::scroll, 1}, {op::mirror}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x10, 0x00, 0x10}, .held = {{200011}}},
+    {.name = "insert_toggles_on_a_press_not_on_its_repeat",
+     .steps = {{op::special, GLUT_KEY_INSERT, 0, 2}},
+     .ring = {20992, 20992}, .presses = times({0, 82}, 2), .shift_bytes = {0x80, 0x80, 0x10},
+     .held = {{20992, 200012}}},
+    {.name = "insert_twice_toggles_back",
+     .steps = {{op::special, GLUT_KEY_INSERT}, {op::special_up, GLUT_KEY_INSERT},
+               {op::special, GLUT_KEY_INSERT}, {op::special_up, GLUT_KEY_INSERT}},
+     .ring = {20992, -20992, 20992, -20992}, .presses = times({0, 82}, 2), .held = no_codes},
+    {.name = "shift_insert_keeps_the_mode",
+     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_INSERT}},
+     .ring = {100304, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x00, 0x10}},
+    {.name = "character_0",
+     .steps = {{op::down, 0}, {op::up, 0}},
+     .ring = {200013, -200013}, .presses = {{0, 0}}, .held = no_codes},
+    {.name = "undefined_two_byte_code",
+     .steps = {{op::down, 0x1200}},
+     .ring = {0x1200}, .presses = {{0, 0x12}}, .scans = no_scans},
+    {.name = "num_lock_and_begin_specials_are_ignored",
+     .steps = {{op::special, 109}, {op::special, 110}},
+     .ring = {}, .presses = {}, .held = no_codes},
+};
+// clang-format on
+
+std::atomic<int> full_screen_toggles{0};
+std::atomic<int> alt_held_in_handler{0};
+
+void count_full_screen_toggle() {
+    ++full_screen_toggles;
+    // Runs outside the key lock: asking the key state here must not deadlock.
+    alt_held_in_handler = is_key_held(100308) | is_key_held(100307);
+}
+
+class key_sequence_test : public testing::keyboard_fixture,
+                          public ::testing::WithParamInterface<key_case> {};
+
+void run(const step& s, testing::fake_keyboard_state& keyboard) {
+    for (int i = 0; i < s.times; ++i) {
+        switch (s.what) {
+        case op::chr:
+            character_key_event(static_cast<unsigned char>(s.value), s.modifiers, true);
+            break;
+        case op::chr_up:
+            character_key_event(static_cast<unsigned char>(s.value), s.modifiers, false);
+            break;
+        case op::special:
+            special_key_event(s.value, true);
+            break;
+        case op::special_up:
+            special_key_event(s.value, false);
+            break;
+        case op::down:
+            key_down(s.value);
+            break;
+        case op::up:
+            key_up(s.value);
+            break;
+        case op::caps:
+            keyboard.caps_lock = s.value != 0;
+            break;
+        case op::num:
+            keyboard.num_lock = s.value != 0;
+            break;
+        case op::scroll:
+            keyboard.scroll_lock = s.value != 0;
+            break;
+        case op::mirror:
+            mirror_lock_keys();
+            break;
+        }
+    }
+}
+
+TEST_P(key_sequence_test, gives_the_expected_codes_presses_and_state) {
+    const key_case& c = GetParam();
+    keyboard.caps_lock = c.start.caps;
+    keyboard.num_lock = c.start.num;
+    keyboard.scroll_lock = c.start.scroll;
+    for (physical_key k : c.start.held)
+        keyboard.set_held(k, true);
+    full_screen_toggles = 0;
+    alt_held_in_handler = 0;
+    set_alt_enter_handler(count_full_screen_toggle);
+
+    init_key_state();
+    for (const step& s : c.steps)
+        run(s, keyboard);
+
+    EXPECT_EQ(key_press_entries(), c.presses);
+    EXPECT_EQ(drain_ring(), c.ring);
+    const uint8_t* memory = low_memory();
+    EXPECT_EQ((std::array<int, 3>{memory[0x417], memory[0x418], memory[0x496]}), c.shift_bytes);
+    if (c.held) {
+        EXPECT_EQ(held_keys_snapshot(), *c.held);
+    }
+    if (c.scans) {
+        EXPECT_EQ(scan_code_queue_snapshot(), *c.scans);
+    }
+    EXPECT_EQ(shared.paused.load(), c.paused);
+    if (c.paused) {
+        EXPECT_EQ(shared.event_pending.load(), 1);
+    }
+    EXPECT_EQ(shared.exit_requested.load(), c.exit_requested);
+    EXPECT_EQ(full_screen_toggles.load(), c.full_screen_toggles);
+    EXPECT_EQ(alt_held_in_handler.load(), c.full_screen_toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(key_sequences, key_sequence_test, ::testing::ValuesIn(key_cases),
+                         [](const ::testing::TestParamInfo<key_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class key_events_test : public testing::keyboard_fixture {};
+
+TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
+    struct wake_case {
+        const char* name;
+        std::vector<step> before; // with the flag then cleared
+        step event;
+        int wakes;
+    };
+    const wake_case cases[] = {
+        {"a letter", {}, {op::chr, 'a'}, 1},
+        {"a release", {{op::chr, 'a'}}, {op::chr_up, 'a'}, 0},
+        {"Shift", {}, {op::special, GLUT_KEY_SHIFT_L}, 1},
+        {"Pause", {}, {op::down, 100019}, 1},
+        {"the key that resumes", {{op::down, 100019}}, {op::chr, 'x'}, 1},
+        {"Break", {}, {op::down, 100318}, 1},
+        {"Alt+Enter", {{op::special, GLUT_KEY_ALT_L}}, {op::chr, 13, alt}, 1},
+        {"Caps Lock switched on", {{op::caps, 1}}, {op::mirror}, 1},
+        {"Caps Lock switched off", {{op::caps, 1}, {op::mirror}, {op::caps, 0}}, {op::mirror}, 0},
+    };
+    for (const wake_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_control_words();
+        reset_key_state();
+        keyboard.caps_lock = false;
+        for (const step& s : c.before)
+            run(s, keyboard);
+        shared.key_wake_flag = 0;
+        run(c.event, keyboard);
+        EXPECT_EQ(shared.key_wake_flag.load(), c.wakes);
+    }
+}
+
+// Each modifier variant of the translation table, one key at a time.
+TEST_F(key_events_test, modifiers_pick_the_variant_of_the_translation_table) {
+    struct variant_case {
+        const char* name;
+        std::vector<int> modifier_keys; // GLUT_KEY_* held before the key
+        int32_t code;
+        std::vector<key_press> presses;
+    };
+    const int shift_key = GLUT_KEY_SHIFT_L, ctrl_key = GLUT_KEY_CTRL_L, alt_key = GLUT_KEY_ALT_L;
+    const variant_case cases[] = {
+        {"Ctrl+2 is NUL", {ctrl_key}, '2', {{0, 3}}},
+        {"Ctrl+1 is nothing", {ctrl_key}, '1', {}},
+        {"Alt+1", {alt_key}, '1', {{0, 0x78}}},
+        {"Ctrl+6", {ctrl_key}, '6', {{30, 7}}},
+        {"Ctrl+-", {ctrl_key}, '-', {{31, 12}}},
+        {"Ctrl+[", {ctrl_key}, '[', {{27, 26}}},
+        {"Ctrl+]", {ctrl_key}, ']', {{29, 27}}},
+        {"Ctrl+backslash", {ctrl_key}, '\\', {{28, 43}}},
+        {"Alt+=", {alt_key}, '=', {{0, 0x83}}},
+        {"Shift+?", {shift_key}, '?', {{'?', 53}}},
+        {"Ctrl+Backspace", {ctrl_key}, 8, {{127, 14}}},
+        {"Alt+Backspace", {alt_key}, 8, {{0, 14}}},
+        {"Ctrl+space", {ctrl_key}, ' ', {{32, 57}}},
+        {"Ctrl+Tab", {ctrl_key}, 9, {{0, 0x94}}},
+        {"Ctrl+Escape", {ctrl_key}, 27, {{27, 1}}},
+        {"Ctrl+Z", {ctrl_key}, 'Z', {{26, 44}}},
+        {"Alt+z", {alt_key}, 'z', {{0, 44}}},
+        {"Ctrl wins over Shift", {shift_key, ctrl_key}, 9, {{0, 0x94}}},
+        {"Alt wins over Ctrl", {ctrl_key, alt_key}, 'a', {{0, 30}}},
+        {"F1", {}, 0x3B00, {{0, 0x3B}}},
+        {"Shift+F1", {shift_key}, 0x3B00, {{0, 0x54}}},
+        {"Ctrl+F1", {ctrl_key}, 0x3B00, {{0, 0x5E}}},
+        {"Alt+F1", {alt_key}, 0x3B00, {{0, 0x68}}},
+        {"Shift+F10", {shift_key}, 0x4400, {{0, 0x5D}}},
+        {"Ctrl+F10", {ctrl_key}, 0x4400, {{0, 0x67}}},
+        {"Alt+F10", {alt_key}, 0x4400, {{0, 0x71}}},
+        {"Shift+F12", {shift_key}, 0x8600, {{0, 0x86}}},
+        {"Ctrl+F12", {ctrl_key}, 0x8600, {{0, 0x8A}}},
+        {"Alt+F11", {alt_key}, 0x8500, {{0, 0x8B}}},
+        {"Up", {}, 0x4800, {{0, 0x48}}},
+        {"Ctrl+Up", {ctrl_key}, 0x4800, {{0, 0x8D}}},
+        {"Ctrl+Home", {ctrl_key}, 0x4700, {{0, 0x77}}},
+        {"Alt+Page Down", {alt_key}, 0x5100, {{0, 0xA1}}},
+        {"Ctrl+Left", {ctrl_key}, 0x4B00, {{0, 0x73}}},
+        {"Alt+Delete", {alt_key}, 0x5300, {{0, 0xA3}}},
+    };
+    for (const variant_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_key_state();
+        clear_key_buffers();
+        for (int key : c.modifier_keys)
+            special_key_event(key, true);
+        key_down(c.code);
+        EXPECT_EQ(key_press_entries(), c.presses);
+    }
+}
+
+TEST_F(key_events_test, each_modifier_and_lock_key_sets_its_shift_state_bits) {
+    struct modifier_case {
+        int32_t code;
+        std::array<int, 3> pressed;  // 0x417, 0x418, 0x496 while held
+        std::array<int, 3> released; // after the release
+        std::vector<uint8_t> scans;
+    };
+    const modifier_case cases[] = {
+        {100303, {0x01, 0x00, 0x10}, {0x00, 0x00, 0x10}, {54, 182}},
+        {100304, {0x02, 0x00, 0x10}, {0x00, 0x00, 0x10}, {42, 170}},
+        {100305, {0x04, 0x00, 0x11}, {0x00, 0x00, 0x10}, {29, 157}},
+        {100306, {0x04, 0x01, 0x10}, {0x00, 0x00, 0x10}, {29, 157}},
+        {100307, {0x08, 0x00, 0x12}, {0x00, 0x00, 0x10}, {56, 184}},
+        {100308, {0x08, 0x02, 0x10}, {0x00, 0x00, 0x10}, {56, 184}},
+        {100300, {0x20, 0x00, 0x10}, {0x00, 0x00, 0x10}, {69, 197}},
+        {100301, {0x40, 0x00, 0x10}, {0x00, 0x00, 0x10}, {58, 186}},
+        {100302, {0x10, 0x10, 0x10}, {0x10, 0x00, 0x10}, {70, 198}}, // Scroll Lock stays on
+        // System Request has no scan code, and its release does not rewrite the bytes.
+        {100317, {0x00, 0x04, 0x10}, {0x00, 0x04, 0x10}, {}},
+    };
+    const uint8_t* memory = low_memory();
+    auto bytes = [&] { return std::array<int, 3>{memory[0x417], memory[0x418], memory[0x496]}; };
+    for (const modifier_case& c : cases) {
+        SCOPED_TRACE(c.code);
+        reset_key_state();
+        key_down(c.code);
+        EXPECT_EQ(bytes(), c.pressed);
+        key_up(c.code);
+        EXPECT_EQ(bytes(), c.released);
+        EXPECT_EQ(scan_code_queue_snapshot(), c.scans);
+    }
+}
+
+TEST_F(key_events_test, the_scan_code_queue_keeps_the_newest_256_bytes) {
+    std::vector<uint8_t> appended;
+    for (int i = 0; i < 130; ++i) {
+        const char letter = static_cast<char>('a' + i % 26);
+        key_down(letter);
+        key_up(letter);
+        const uint8_t scan = key_translation(letter).scan;
+        appended.push_back(scan);
+        appended.push_back(static_cast<uint8_t>(scan + 128));
+    }
+    const std::vector<uint8_t> queue = scan_code_queue_snapshot();
+    ASSERT_EQ(queue.size(), 256u);
+    EXPECT_EQ(queue, std::vector<uint8_t>(appended.end() - 256, appended.end()));
+}
+
+// The window thread types while the display thread mirrors a lock key that keeps changing;
+// the one lock keeps held_keys and the queues whole.
+TEST_F(key_events_test, typing_and_lock_mirroring_on_two_threads_lose_nothing) {
+    constexpr int rounds = 2000;
+    std::thread display([&] {
+        for (int i = 0; i < rounds; ++i) {
+            keyboard.caps_lock = i % 2 == 0;
+            mirror_lock_keys();
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        key_down('a');
+        key_up('a');
+        if (i % 64 == 0) drain_ring(); // keep the ring from overflowing
+        const int32_t mark = temp_mark();
+        while (!testing::read_key_text().empty()) {
+        }
+        release_temporaries(mark, 0);
+    }
+    display.join();
+    EXPECT_EQ(held_keys_snapshot(), (std::vector<int32_t>{})); // caps ended off, 'a' released
+    EXPECT_EQ(low_memory()[0x417], 0);
+}
+
+} // namespace
+} // namespace gh
