@@ -1,0 +1,333 @@
+// The presenter on the recording backends: frame choice, texture reuse, window sizing, the
+// full-screen cycle, the viewport maths and the render-command walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/core/shared_words.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/gl_state.h"
+#include "runtime/display/handle_list.h"
+#include "runtime/display/hardware_image.h"
+#include "runtime/display/presenter.h"
+#include "tests/support/box_recorder.h"
+#include "tests/unit/display/recording_backend.h"
+
+namespace gh {
+namespace {
+
+class presenter_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_control_words();
+        init_frame_ring();
+        init_hardware_images();
+        reset_gl_state_cache();
+        init_presenter();
+    }
+    void TearDown() override { init_frame_ring(); }
+
+    // Puts a finished frame into a ring slot, as the builder would.
+    void ready_frame(int slot, uint32_t colour, int32_t w = 640, int32_t h = 400) {
+        software_frame& f = frame_ring[slot];
+        delete[] f.pixels;
+        f.pixels = new uint32_t[static_cast<std::size_t>(w) * h];
+        std::fill_n(f.pixels, static_cast<std::size_t>(w) * h, colour);
+        f.width = w;
+        f.height = h;
+        f.capacity = w * h * 4;
+        f.order = frame_order_counter++;
+        f.state = 3;
+        last_built_order = f.order.load();
+    }
+    void forget_calls() {
+        gl_calls.forget();
+        window.calls.clear();
+        window.swaps = 0;
+    }
+
+    testing::recording_gl gl_calls;
+    testing::recording_window window;
+    testing::box_recorder boxes;
+};
+
+TEST_F(presenter_test, before_the_first_frame_nothing_is_drawn_or_swapped) {
+    present_frame();
+    EXPECT_TRUE(gl_calls.calls.empty());
+    EXPECT_EQ(window.swaps, 0);
+    EXPECT_EQ(presenter.in_present, 0);
+}
+
+TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed) {
+    ready_frame(2, 0xFF00AA00u);
+    present_frame();
+    EXPECT_EQ(frame_ring[2].state, 4);
+    EXPECT_EQ(gl_calls.count("tex_image 640x400"), 1);
+    ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
+    EXPECT_EQ(gl_calls.uploaded_first_pixels[0], 0xFF00AA00u);
+    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_TRUE(window.reshapes.empty()) << "the window already has the frame's size";
+
+    forget_calls();
+    present_frame(); // nothing new
+    EXPECT_TRUE(gl_calls.calls.empty());
+    EXPECT_EQ(window.swaps, 0);
+
+    window_reshaped(640, 400); // a reshape forces a redraw of the same texture
+    present_frame();
+    EXPECT_EQ(gl_calls.count("tex_image"), 0);
+    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
+    EXPECT_EQ(window.swaps, 1);
+
+    forget_calls();
+    ++last_built_order; // a build that produced no frame still moves the number
+    present_frame();
+    EXPECT_EQ(gl_calls.count("tex_image"), 0);
+    EXPECT_EQ(window.swaps, 1);
+}
+
+TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
+    ready_frame(2, 1);
+    present_frame();
+    uint32_t first_texture =
+        hardware_image_record(presenter.software_screen_hardware_frame)->texture;
+    ready_frame(1, 2);
+    ready_frame(0, 3);
+    forget_calls();
+
+    present_frame();
+    EXPECT_EQ(frame_ring[0].state, 4);
+    EXPECT_EQ(frame_ring[1].state, 1) << "a ready frame older than the choice is dropped";
+    EXPECT_EQ(frame_ring[2].state, 1) << "the previously shown frame is freed";
+    EXPECT_EQ(gl_calls.count("delete_texture " + std::to_string(first_texture)), 1);
+    ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
+    EXPECT_EQ(gl_calls.uploaded_first_pixels[0], 3u);
+}
+
+TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {
+    shared.paused = 1;
+    ready_frame(2, 1);
+    present_frame();
+    EXPECT_EQ(gl_calls.count("draw_triangles"), 1);
+    EXPECT_EQ(window.swaps, 0);
+    EXPECT_EQ(frame_ring[2].state, 4);
+
+    shared.paused = 0;
+    ready_frame(1, 2);
+    present_frame();
+    EXPECT_EQ(window.swaps, 1);
+}
+
+TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
+    ready_frame(2, 1);
+    present_frame();
+    window_reshaped(800, 600); // the user dragged the window larger
+    present_frame();
+    ASSERT_EQ(window.reshapes.size(), 1u);
+    EXPECT_EQ(window.reshapes[0], std::make_pair(640, 400));
+    EXPECT_EQ(presenter.reshape_pending, 1);
+    // Meanwhile the frame is drawn unscaled at the top left.
+    EXPECT_EQ(presenter.view_x2, 639);
+    EXPECT_EQ(presenter.view_y2, 399);
+    EXPECT_EQ(presenter.scale_x, 1.0f);
+
+    window_reshaped(640, 400);
+    EXPECT_EQ(presenter.reshape_pending, 0);
+    present_frame();
+    EXPECT_EQ(window.reshapes.size(), 1u);
+}
+
+TEST_F(presenter_test, redisplay_tick_posts_a_redisplay_and_rearms_itself) {
+    redisplay_tick(0);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"post_redisplay"});
+    ASSERT_EQ(window.timers.size(), 1u);
+    EXPECT_EQ(window.timers[0], 12u);
+
+    presenter.refresh_rate = 250.0; // 4 ms, minus the 4 ms sleep: at least 1
+    redisplay_tick(0);
+    EXPECT_EQ(window.timers[1], 1u);
+}
+
+TEST(compute_viewport, table) {
+    struct viewport_case {
+        const char* name;
+        int32_t window_w, window_h, mode, smooth;
+        int32_t x1, y1, x2, y2;
+        float scale_x, scale_y;
+        int32_t view_smooth, letterbox;
+    } cases[] = {
+        {"windowed, frame size", 640, 400, 0, 0, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
+        {"windowed, dragged larger", 800, 600, 0, 0, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
+        {"stretched 1920x1080", 1920, 1080, 1, 0, 0, 0, 1919, 1079, 3.0f, 2.7f, 0, 0},
+        {"stretched, smoothed", 1920, 1080, 1, 1, 0, 0, 1919, 1079, 3.0f, 2.7f, 1, 0},
+        {"aspect kept 1920x1080", 1920, 1080, 2, 0, 96, 0, 1823, 1079, 2.7f, 2.7f, 0, 1},
+        {"aspect kept, taller", 640, 800, 2, 1, 0, 200, 639, 599, 1.0f, 1.0f, 1, 2},
+        {"aspect kept, same aspect", 1280, 800, 2, 0, 0, 0, 1279, 799, 2.0f, 2.0f, 0, 0},
+        {"full screen of the frame size", 640, 400, 2, 1, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
+    };
+    for (const viewport_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init_presenter();
+        presenter.frame_width = 640;
+        presenter.frame_height = 400;
+        presenter.window_width = c.window_w;
+        presenter.window_height = c.window_h;
+        presenter.fullscreen_mode = c.mode;
+        presenter.smooth_scaling = c.smooth;
+        compute_viewport();
+        EXPECT_EQ(presenter.view_x1, c.x1);
+        EXPECT_EQ(presenter.view_y1, c.y1);
+        EXPECT_EQ(presenter.view_x2, c.x2);
+        EXPECT_EQ(presenter.view_y2, c.y2);
+        EXPECT_EQ(presenter.view_width, c.x2 - c.x1 + 1);
+        EXPECT_EQ(presenter.view_height, c.y2 - c.y1 + 1);
+        EXPECT_FLOAT_EQ(presenter.scale_x, c.scale_x);
+        EXPECT_FLOAT_EQ(presenter.scale_y, c.scale_y);
+        EXPECT_EQ(presenter.view_smooth, c.view_smooth);
+        EXPECT_EQ(presenter.letterbox, c.letterbox);
+    }
+}
+
+TEST(map_rect_to_window, table) {
+    struct map_case {
+        float scale_x, scale_y;
+        int32_t view_x1, view_y1;
+        window_rect in, out;
+    } cases[] = {
+        {1.0f, 1.0f, 0, 0, {0, 0, 639, 399}, {0, 0, 639, 399}}, // identity
+        {1.0f, 1.0f, 0, 0, {10, 20, 17, 35}, {10, 20, 17, 35}},
+        {2.7f, 2.7f, 96, 0, {0, 0, 639, 399}, {96, 0, 1823, 1079}}, // aspect kept full screen
+        {3.0f, 2.7f, 0, 0, {8, 16, 15, 31}, {24, 43, 47, 86}},      // 43.2 -> 43; 16 * 2.7 + .99
+        {1.5f, 1.5f, 0, 0, {1, 3, 1, 3}, {2, 4, 3, 5}},             // 1.5 -> 2, 4.5 -> 4 (even)
+        {2.0f, 2.0f, 5, 7, {4, 4, 0, 0}, {13, 15, 22, 24}}, // reversed: width from |x2 - x1|
+    };
+    for (const map_case& c : cases) {
+        init_presenter();
+        presenter.scale_x = c.scale_x;
+        presenter.scale_y = c.scale_y;
+        presenter.view_x1 = c.view_x1;
+        presenter.view_y1 = c.view_y1;
+        window_rect r = map_rect_to_window(c.in.x1, c.in.y1, c.in.x2, c.in.y2);
+        EXPECT_EQ(r.x1, c.out.x1) << c.in.x1 << "," << c.in.y1;
+        EXPECT_EQ(r.y1, c.out.y1) << c.in.x1 << "," << c.in.y1;
+        EXPECT_EQ(r.x2, c.out.x2) << c.in.x1 << "," << c.in.y1;
+        EXPECT_EQ(r.y2, c.out.y2) << c.in.x1 << "," << c.in.y1;
+    }
+}
+
+// Alt+Enter five times from a window, with presents (and the window system's reshapes) in
+// between: stretched, stretched smoothed, aspect kept, aspect kept smoothed, windowed.
+TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
+    ready_frame(2, 1);
+    present_frame();
+    struct step {
+        int32_t mode, smooth;
+    } expected[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 1}, {1, 0}};
+    for (int press = 0; press < 6; ++press) {
+        SCOPED_TRACE(press + 1);
+        toggle_full_screen();
+        EXPECT_EQ(display_settings_changed, 1);
+        display_settings_changed = 0;
+        int full_screens = window.full_screens;
+        std::size_t reshapes = window.reshapes.size();
+        ++last_built_order; // the display thread's build cycle moves it all the time
+        present_frame();
+        // The window system answers a full-screen or size request with a reshape.
+        if (window.full_screens > full_screens) window_reshaped(1920, 1080);
+        if (window.reshapes.size() > reshapes)
+            window_reshaped(window.reshapes.back().first, window.reshapes.back().second);
+        ++last_built_order;
+        present_frame();
+        EXPECT_EQ(presenter.fullscreen_mode, expected[press].mode);
+        EXPECT_EQ(presenter.smooth_scaling, expected[press].smooth);
+        EXPECT_EQ(presenter.fullscreen_request, -1);
+        EXPECT_EQ(presenter.window_width, expected[press].mode ? 1920 : 640);
+        EXPECT_EQ(presenter.view_smooth, expected[press].mode ? expected[press].smooth : 0);
+    }
+    EXPECT_EQ(window.full_screens, 2) << "entered full screen from the window twice";
+}
+
+TEST_F(presenter_test, quick_presses_before_a_present_leave_no_stale_request) {
+    for (int press = 0; press < 5; ++press)
+        toggle_full_screen();
+    EXPECT_EQ(presenter.fullscreen_request, -1);
+    EXPECT_EQ(presenter.fullscreen_mode, 0);
+
+    ready_frame(2, 1);
+    present_frame();
+    EXPECT_EQ(window.full_screens, 0);
+}
+
+TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewport) {
+    presenter.fullscreen_mode = 2;
+    window_reshaped(1920, 1080);
+    ready_frame(2, 1);
+    present_frame();
+    // The frame, then one batch of two bars.
+    ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
+    EXPECT_EQ(gl_calls.drawn_vertices[0],
+              (std::vector<float>{96, 0, 1824, 0, 96, 1080, 96, 1080, 1824, 0, 1824, 1080}));
+    EXPECT_EQ(gl_calls.drawn_vertices[1],
+              (std::vector<float>{0,    0, 96,   0, 0,    1080, 0,    1080, 96,   0, 96,   1080,
+                                  1824, 0, 1920, 0, 1824, 1080, 1824, 1080, 1920, 0, 1920, 1080}));
+    EXPECT_EQ(gl_calls.count("tex_image 1x1"), 1);
+
+    forget_calls();
+    window_reshaped(640, 800); // bars top and bottom now
+    present_frame();
+    ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
+    EXPECT_EQ(gl_calls.drawn_vertices[1],
+              (std::vector<float>{0, 0,   640, 0,   0, 200, 0, 200, 640, 0,   640, 200,
+                                  0, 600, 640, 600, 0, 800, 0, 800, 640, 600, 640, 800}));
+    EXPECT_EQ(gl_calls.count("tex_image 1x1"), 0) << "the bar image is made once";
+}
+
+TEST_F(presenter_test, an_empty_render_command_list_does_nothing) {
+    ready_frame(2, 1);
+    present_frame();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(render_commands.first, 0);
+}
+
+TEST_F(presenter_test, stale_render_commands_are_skipped_but_still_free_their_images) {
+    int32_t image = new_hardware_img(1, 1, nullptr, hardware_img_deferred);
+    queue_render_command(2, hgc_free_image, image);
+    last_built_order = 5;
+    run_render_commands(2);
+    run_render_commands(4);
+    EXPECT_EQ(hardware_image_record(image), nullptr);
+    EXPECT_EQ(render_commands.last_executed, 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(presenter_test, a_broken_render_command_chain_is_reported) {
+    queue_render_command(2, 0, 0);
+    int32_t b = queue_render_command(2, 0, 0);
+    last_built_order = 7;
+    run_render_commands(2); // both stale: a and b skipped, b is the last executed
+    ASSERT_EQ(render_commands.last_executed, b);
+    ASSERT_TRUE(list_remove(render_command_list(), b));
+    run_render_commands(2);
+    auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Rendering: Last HGC is NULL!");
+
+    init_presenter();
+    queue_render_command(2, 0, 0);
+    b = queue_render_command(4, 0, 0);
+    ASSERT_TRUE(list_remove(render_command_list(), b));
+    run_render_commands(2);
+    shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[1].text, "7");               // the current build order
+    EXPECT_EQ(shown[2].text, "7");               // the first command run in this present
+    EXPECT_EQ(shown[3].text, std::to_string(b)); // the missing handle
+    EXPECT_EQ(shown[4].text, "Renderer: Command does not exist.");
+    run_render_commands(4); // the rest of this present skips the list
+    EXPECT_EQ(boxes.boxes().size(), 5u);
+}
+
+} // namespace
+} // namespace gh
