@@ -1,12 +1,15 @@
 #include "game/game_main.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/statement.h"
 #include "game/texts.h"
 #include "game/timed_prompt.h"
+#include "game/vocabulary.h"
 #include "game/world.h"
 #include "runtime/core/startup/program_end.h"
 #include "runtime/input/key_buffers.h"
@@ -75,30 +78,6 @@ void start_sequence(const statements& s) {
 
     // The introduction is not timed: the allowance starts with the key that ends it.
     start_allowance();
-    s.end();
-}
-
-void turn_screen(const statements& s) {
-    clear_screen();
-    s.end();
-    empty_line(s);
-    empty_line(s);
-    print_lines(s, std::array{texts::title, texts::written_by, texts::author, texts::year_notice});
-    empty_line(s);
-    draw_compass();
-    s.end();
-    empty_line(s);
-    print_line(texts::hint);
-    s.end();
-    empty_line(s);
-    print_string(literal(texts::moves_label));
-    print_string(concatenate(number_to_text(game.moves), literal(" ")));
-    print_newline();
-    s.end();
-    empty_line(s);
-    describe_room();
-    s.end();
-    print_string(literal(texts::prompt));
     s.end();
 }
 
@@ -184,71 +163,6 @@ void take_statue(const statements& s) {
     s.end();
 }
 
-// The command vocabulary, tested in this order; the first row that matches acts.
-
-enum class action : uint8_t {
-    quit,
-    help,
-    look,
-    inventory,
-    go_north,
-    go_east,
-    go_south,
-    go_west,
-    examine_map,
-    examine_statue,
-    read_map,
-    return_statue,
-    leave_crypt,
-    take_statue,
-};
-
-struct vocabulary_row {
-    std::array<std::string_view, 4> texts; // empty entries unused
-    bool (*condition)();
-    action act;
-};
-
-bool always() {
-    return true;
-}
-bool holding_statue() {
-    return game.has_statue == 1;
-}
-bool holding_statue_in_crypt() {
-    return game.has_statue == 1 && game.room == 20;
-}
-bool holding_statue_at_entrance() {
-    return game.has_statue == 1 && game.room == 1;
-}
-bool statue_on_crypt_here() {
-    return game.has_statue == 0 && game.room == 20;
-}
-
-constexpr std::array<vocabulary_row, 14> vocabulary = {{
-    {{"END", "QUIT", "EXIT", "Q"}, always, action::quit},
-    {{"HELP", "H"}, always, action::help},
-    {{"LOOK AROUND", "LOOK", "L"}, always, action::look},
-    {{"INVENTORY", "INV", "ITEMS", "I"}, always, action::inventory},
-    {{"GO NORTH", "NORTH", "N"}, always, action::go_north},
-    {{"GO EAST", "EAST", "E"}, always, action::go_east},
-    {{"GO SOUTH", "SOUTH", "S"}, always, action::go_south},
-    {{"GO WEST", "WEST", "W"}, always, action::go_west},
-    {{"EXAMINE MAP"}, always, action::examine_map},
-    {{"EXAMINE STATUE"}, holding_statue, action::examine_statue},
-    {{"READ MAP"}, always, action::read_map},
-    {{"RETURN STATUE"}, holding_statue_in_crypt, action::return_statue},
-    {{"LEAVE CRYPT"}, holding_statue_at_entrance, action::leave_crypt},
-    {{"TAKE STATUE"}, statue_on_crypt_here, action::take_statue},
-}};
-
-bool command_matches(const vocabulary_row& row) {
-    bool equal = false;
-    for (const std::string_view text : row.texts)
-        if (!text.empty() && string_equal(game.command, literal(text)) != 0) equal = true;
-    return equal && row.condition();
-}
-
 void act(const statements& s, action what) {
     switch (what) {
     case action::quit:
@@ -297,16 +211,35 @@ void act(const statements& s, action what) {
     }
 }
 
-void handle_command(const statements& s) {
-    for (const vocabulary_row& row : vocabulary) {
-        if (s.test(command_matches(row))) {
-            act(s, row.act);
-            return;
-        }
-    }
+} // namespace
+
+void turn_screen(const statements& s) {
+    clear_screen();
+    s.end();
+    empty_line(s);
+    empty_line(s);
+    print_lines(s, std::array{texts::title, texts::written_by, texts::author, texts::year_notice});
+    empty_line(s);
+    draw_compass();
+    s.end();
+    empty_line(s);
+    print_line(texts::hint);
+    s.end();
+    empty_line(s);
+    print_string(literal(texts::moves_label));
+    print_string(concatenate(number_to_text(game.moves), literal(" ")));
+    print_newline();
+    s.end();
+    empty_line(s);
+    describe_room();
+    s.end();
+    print_string(literal(texts::prompt));
+    s.end();
 }
 
-} // namespace
+void handle_command(const statements& s) {
+    if (const std::optional<action> what = find_action(s)) act(s, *what);
+}
 
 void game_main() {
     reset_game_state();

@@ -1,0 +1,58 @@
+#include "game/vocabulary.h"
+
+#include "game/game_state.h"
+#include "runtime/strings/string_functions.h"
+
+namespace gh {
+
+namespace {
+
+bool always() {
+    return true;
+}
+bool holding_statue() {
+    return game.has_statue == 1;
+}
+bool holding_statue_in_crypt() {
+    return game.has_statue == 1 && game.room == 20;
+}
+bool holding_statue_at_entrance() {
+    return game.has_statue == 1 && game.room == 1;
+}
+bool statue_on_crypt_here() {
+    return game.has_statue == 0 && game.room == 20;
+}
+
+bool command_matches(const vocabulary_row& row) {
+    bool equal = false;
+    for (const std::string_view text : row.texts)
+        if (!text.empty() && string_equal(game.command, literal(text)) != 0) equal = true;
+    return equal && row.condition();
+}
+
+} // namespace
+
+const std::array<vocabulary_row, 14> vocabulary = {{
+    {{"END", "QUIT", "EXIT", "Q"}, always, action::quit},
+    {{"HELP", "H"}, always, action::help},
+    {{"LOOK AROUND", "LOOK", "L"}, always, action::look},
+    {{"INVENTORY", "INV", "ITEMS", "I"}, always, action::inventory},
+    {{"GO NORTH", "NORTH", "N"}, always, action::go_north},
+    {{"GO EAST", "EAST", "E"}, always, action::go_east},
+    {{"GO SOUTH", "SOUTH", "S"}, always, action::go_south},
+    {{"GO WEST", "WEST", "W"}, always, action::go_west},
+    {{"EXAMINE MAP"}, always, action::examine_map},
+    {{"EXAMINE STATUE"}, holding_statue, action::examine_statue},
+    {{"READ MAP"}, always, action::read_map},
+    {{"RETURN STATUE"}, holding_statue_in_crypt, action::return_statue},
+    {{"LEAVE CRYPT"}, holding_statue_at_entrance, action::leave_crypt},
+    {{"TAKE STATUE"}, statue_on_crypt_here, action::take_statue},
+}};
+
+std::optional<action> find_action(const statements& s) {
+    for (const vocabulary_row& row : vocabulary)
+        if (s.test(command_matches(row))) return row.act;
+    return std::nullopt;
+}
+
+} // namespace gh

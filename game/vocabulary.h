@@ -1,0 +1,43 @@
+// The command vocabulary: which action a normalised command asks for.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "game/statement.h"
+
+namespace gh {
+
+enum class action : uint8_t {
+    quit,
+    help,
+    look,
+    inventory,
+    go_north,
+    go_east,
+    go_south,
+    go_west,
+    examine_map,
+    examine_statue,
+    read_map,
+    return_statue,
+    leave_crypt,
+    take_statue,
+};
+
+struct vocabulary_row {
+    std::array<std::string_view, 4> texts; // empty entries unused
+    bool (*condition)();                   // on game's state
+    action act;
+};
+
+// The rows in the order they are tested.
+extern const std::array<vocabulary_row, 14> vocabulary;
+
+// Tests game.command against the rows in order, one statement per row, and gives the action
+// of the first row that matches: equal to one of its texts, character for character, with its
+// condition met. None for anything else.
+std::optional<action> find_action(const statements& s);
+
+} // namespace gh
