@@ -196,6 +196,29 @@ TEST_F(key_buffers_test, timed_wait_without_a_time_ends_at_a_key_down_but_not_at
     }
 }
 
+TEST_F(key_buffers_test, a_pause_during_timed_wait_holds_it_until_the_next_key_down) {
+    testing::step_clock clock(1000, true);
+    // Pause arrives while the wait sleeps, so that its next statement check is the one to see it.
+    clock.on_sleep = [](int64_t number) {
+        if (number == 1) key_down(100019);
+    };
+    testing::scoped_clock use(clock);
+    std::atomic<bool> returned{false};
+    auto waiter = std::async(std::launch::async, [&] {
+        timed_wait(0, false);
+        returned = true;
+    });
+    for (int spins = 0; clock.sleeps() < 4 && spins < 100000; ++spins)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_FALSE(returned.load());
+    EXPECT_EQ(shared.paused.load(), 1);
+    key_down('x'); // resumes, and is swallowed
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(shared.paused.load(), 0);
+    EXPECT_EQ(read_key_hit(), 0);
+    EXPECT_EQ(read_key_text(), "");
+}
+
 TEST_F(key_buffers_test, timed_wait_with_a_time_ends_on_time_in_short_sleeps) {
     testing::step_clock clock(1000);
     testing::scoped_clock use(clock);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "runtime/platform/clock.h"
@@ -22,7 +23,8 @@ class step_clock final : public platform::clock_source {
         while (ms > longest && !longest_sleep_.compare_exchange_weak(longest, ms)) {
         }
         if (ms > 0) now_ += ms;
-        ++sleeps_;
+        const int64_t number = ++sleeps_;
+        if (on_sleep) on_sleep(number);
         if (real_pause_) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     bool local_ms_since_midnight(uint32_t& ms) override {
@@ -31,6 +33,9 @@ class step_clock final : public platform::clock_source {
     }
 
     void advance(int64_t ms) { now_ += ms; }
+    // Runs inside every sleep, on the sleeping thread, with the sleep's number (from 1): a test
+    // can act at a known point of a timed loop. Set it before the clock is in use.
+    std::function<void(int64_t)> on_sleep;
     int64_t sleeps() const { return sleeps_.load(); }
     int64_t longest_sleep() const { return longest_sleep_.load(); }
 
