@@ -2,6 +2,11 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "runtime/core/errors.h"
 #include "runtime/core/program_thread.h"
@@ -76,16 +81,78 @@ void acknowledge_screen_change() {
         platform::yield_processor();
 }
 
-// One glyph row: the foreground where the glyph byte is set, else the background. Written
-// as a select over the whole row so the compiler can vectorise it.
-inline void draw_glyph_row(uint32_t* out, const uint8_t* glyph, uint32_t fg, uint32_t bg) {
-    for (int i = 0; i < 8; ++i)
-        out[i] = glyph[i] ? fg : bg;
+// Glyph rows as bit patterns (bit 7 the left pixel), made once per font from glyph_rows, so
+// that a row is drawn from one byte with a mask table instead of pixel by pixel.
+struct glyph_bit_rows {
+    bool made = false;
+    uint8_t rows[256][16];
+};
+glyph_bit_rows bit_rows_by_font[32];
+
+// For each 8-pixel pattern, the pixel masks (all ones where the glyph is set); for the
+// double-width fonts, each half-row nibble widened to 8 pixels.
+struct row_masks {
+    alignas(32) uint32_t single[256][8];
+    alignas(16) uint32_t doubled[16][8];
+    row_masks() {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                single[b][i] = (b & (0x80 >> i)) ? ~0u : 0u;
+        for (int n = 0; n < 16; ++n)
+            for (int i = 0; i < 8; ++i)
+                doubled[n][i] = (n & (0x8 >> (i / 2))) ? ~0u : 0u;
+    }
+};
+const row_masks masks;
+
+const glyph_bit_rows& bit_rows_for(int32_t font, int32_t glyph_height) {
+    glyph_bit_rows& table = bit_rows_by_font[font & 31];
+    if (!table.made) {
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t* glyph = glyph_rows(font, static_cast<uint8_t>(c));
+            for (int row = 0; row < 16; ++row) {
+                uint8_t bits = 0;
+                if (row < glyph_height)
+                    for (int i = 0; i < 8; ++i)
+                        if (glyph[row * 8 + i]) bits |= static_cast<uint8_t>(0x80 >> i);
+                table.rows[c][row] = bits;
+            }
+        }
+        table.made = true;
+    }
+    return table;
 }
 
-inline void draw_glyph_row_doubled(uint32_t* out, const uint8_t* glyph, uint32_t fg, uint32_t bg) {
+// A cell's two colours in the form the row filler wants: the background, and the bits in
+// which the foreground differs from it.
+struct cell_colours {
+#if defined(__SSE2__)
+    __m128i background;
+    __m128i difference;
+    cell_colours(uint32_t fg, uint32_t bg)
+        : background(_mm_set1_epi32(static_cast<int>(bg))),
+          difference(_mm_set1_epi32(static_cast<int>(fg ^ bg))) {}
+#else
+    uint32_t background;
+    uint32_t difference;
+    cell_colours(uint32_t fg, uint32_t bg) : background(bg), difference(fg ^ bg) {}
+#endif
+    cell_colours() : cell_colours(0, 0) {}
+};
+
+// Eight pixels: the background, with the foreground where the mask is set.
+inline void fill8(uint32_t* out, const uint32_t* mask, const cell_colours& colours) {
+#if defined(__SSE2__)
+    __m128i m0 = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    __m128i m1 = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_xor_si128(colours.background, _mm_and_si128(m0, colours.difference)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                     _mm_xor_si128(colours.background, _mm_and_si128(m1, colours.difference)));
+#else
     for (int i = 0; i < 8; ++i)
-        out[2 * i] = out[2 * i + 1] = glyph[i] ? fg : bg;
+        out[i] = colours.background ^ (mask[i] & colours.difference);
+#endif
 }
 
 struct cell_geometry {
@@ -95,20 +162,62 @@ struct cell_geometry {
     int32_t stride; // pixels per frame row
 };
 
-void draw_cell(uint32_t* origin, const cell_geometry& g, uint8_t c, uint8_t a, int32_t blink,
-               const uint32_t* palette) {
-    uint32_t f = a & 15u;
-    uint32_t b = (a >> 4) & 7u;
-    if ((a & 0x80) && blink) f = b;
-    uint32_t fg = palette[f];
-    uint32_t bg = palette[b];
-    const uint8_t* glyph = glyph_rows(g.font, c);
-    if (g.glyph_width == 8) {
-        for (int32_t row = 0; row < g.glyph_height; ++row)
-            draw_glyph_row(origin + row * g.stride, glyph + row * 8, fg, bg);
-    } else {
-        for (int32_t row = 0; row < g.glyph_height; ++row)
-            draw_glyph_row_doubled(origin + row * g.stride, glyph + row * 8, fg, bg);
+struct cell_to_draw {
+    cell_colours colours;
+    int32_t left;        // first pixel column
+    const uint8_t* bits; // the glyph's row patterns
+};
+std::vector<cell_to_draw> st_cells_to_draw; // reused from build to build
+
+// Draws the gathered cells of one text row, one pixel row at a time across the row, so the
+// frame is written front to back.
+void fill_text_row_portable(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
+                            std::size_t count, int32_t glyph_height) {
+    for (int32_t row = 0; row < glyph_height; ++row) {
+        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
+        for (std::size_t k = 0; k < count; ++k)
+            fill8(out + cells[k].left, masks.single[cells[k].bits[row]], cells[k].colours);
+    }
+}
+
+#if defined(__SSE2__) && defined(__GNUC__)
+// The same eight pixels as one 256-bit operation where the processor has AVX2.
+__attribute__((target("avx2"))) void fill_text_row_avx2(uint32_t* origin, std::size_t width,
+                                                        const cell_to_draw* cells,
+                                                        std::size_t count, int32_t glyph_height) {
+    for (int32_t row = 0; row < glyph_height; ++row) {
+        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
+        for (std::size_t k = 0; k < count; ++k) {
+            const cell_to_draw& d = cells[k];
+            const __m256i background = _mm256_broadcastsi128_si256(d.colours.background);
+            const __m256i difference = _mm256_broadcastsi128_si256(d.colours.difference);
+            const __m256i mask =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.single[d.bits[row]]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d.left),
+                                _mm256_xor_si256(background, _mm256_and_si256(mask, difference)));
+        }
+    }
+}
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void fill_text_row(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
+                   std::size_t count, int32_t glyph_height) {
+#if defined(__SSE2__) && defined(__GNUC__)
+    if (has_avx2) return fill_text_row_avx2(origin, width, cells, count, glyph_height);
+#endif
+    fill_text_row_portable(origin, width, cells, count, glyph_height);
+}
+
+void fill_text_row_doubled(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
+                           std::size_t count, int32_t glyph_height) {
+    for (int32_t row = 0; row < glyph_height; ++row) {
+        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
+        for (std::size_t k = 0; k < count; ++k) {
+            const cell_to_draw& d = cells[k];
+            fill8(out + d.left, masks.doubled[d.bits[row] >> 4], d.colours);
+            fill8(out + d.left + 8, masks.doubled[d.bits[row] & 15], d.colours);
+        }
     }
 }
 
@@ -222,8 +331,22 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
     const bool cursor_blink_changed = blink != st.prev_cursor_blink;
     const bool cursor_moved = cursor_x != st.prev_cursor_x || cursor_y != st.prev_cursor_y;
     const bool show_cursor = page.cursor_visible && blink == 1;
+    // The cells of a text row that need drawing are gathered first, then drawn together.
+    std::vector<cell_to_draw>& pending = st_cells_to_draw;
+    pending.resize(static_cast<std::size_t>(columns));
+    const glyph_bit_rows& glyphs = bit_rows_for(g.font, g.glyph_height);
     for (int32_t y = 0; y < rows; ++y) {
         uint32_t* row_origin = frame.pixels + static_cast<std::size_t>(y) * g.glyph_height * width;
+        std::size_t count = 0;
+        int32_t cursor_at = -1;
+        uint32_t cursor_colour = 0;
+        // A row whose cells equal the copy needs nothing unless blinking or the cursor
+        // touches it: one comparison instead of a test per cell.
+        const std::size_t row_at = static_cast<std::size_t>(y) * columns * 2;
+        if (valid && !text_blink_changed && y != cursor_y &&
+            !(cursor_moved && y == st.prev_cursor_y) &&
+            std::memcmp(cells + row_at, copy + row_at, static_cast<std::size_t>(columns) * 2) == 0)
+            continue;
         for (int32_t x = 0; x < columns; ++x) {
             std::size_t at = (static_cast<std::size_t>(y) * columns + x) * 2;
             uint8_t c = cells[at];
@@ -235,10 +358,27 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
                 continue;
             copy[at] = c;
             copy[at + 1] = a;
-            uint32_t* origin = row_origin + x * g.glyph_width;
-            draw_cell(origin, g, c, a, blink, st.palette_copy);
-            if (show_cursor && is_cursor) draw_cursor(origin, g, page, st.palette_copy[a & 15]);
+            uint32_t f = a & 15u;
+            uint32_t b = (a >> 4) & 7u;
+            if ((a & 0x80) && blink) f = b;
+            cell_to_draw& d = pending[count++];
+            d.colours = cell_colours(st.palette_copy[f], st.palette_copy[b]);
+            d.left = x * g.glyph_width;
+            d.bits = glyphs.rows[c];
+            if (show_cursor && is_cursor) {
+                cursor_at = x;
+                cursor_colour = st.palette_copy[a & 15];
+            }
         }
+        if (count == 0) continue;
+        if (g.glyph_width == 8)
+            fill_text_row(row_origin, static_cast<std::size_t>(width), pending.data(), count,
+                          g.glyph_height);
+        else
+            fill_text_row_doubled(row_origin, static_cast<std::size_t>(width), pending.data(),
+                                  count, g.glyph_height);
+        if (cursor_at >= 0)
+            draw_cursor(row_origin + cursor_at * g.glyph_width, g, page, cursor_colour);
     }
 
     // Step 9.
@@ -301,6 +441,8 @@ bool cursor_rows(int32_t t, int32_t s, int32_t h, int32_t& first, int32_t& last)
 
 void init_frame_ring() {
     release_frame_buffers();
+    for (glyph_bit_rows& table : bit_rows_by_font)
+        table.made = false;
     for (software_frame& frame : frame_ring) {
         frame.state.store(1);
         frame.order.store(0);
