@@ -1,4 +1,6 @@
 // The key-hit ring and the key-press buffer, and the operations that read them.
+// Producers (push_*) run on the window, display or native-watch thread, serialised by the key
+// lock of key_events; readers run on the program thread. Neither side blocks the other.
 #pragma once
 #include <cstdint>
 
@@ -6,11 +8,18 @@
 
 namespace gh {
 
+// Records a code (a release as the negated code); a full ring drops its oldest code.
 void push_key_event(int32_t code);
+// Appends a key press to the buffer in the emulated low memory; a full buffer drops it.
 void push_key_press(uint8_t ascii, uint8_t scan);
+// Empties both queues (start-up, before the program thread runs).
 void clear_key_buffers();
+// Program thread: the oldest code, or 0. Neither waits nor looks at the pending error.
 int32_t read_key_hit();
+// Program thread: the oldest key press as a temporary text of 0, 1 or 2 bytes; empty while an
+// error is pending. Yields the processor on every call.
 text_string* read_key_press();
+// Program thread: waits the seconds (or, without a duration, for a key only) or until a key-down.
 void timed_wait(int32_t seconds, bool has_duration);
 
 } // namespace gh
