@@ -4,15 +4,18 @@
 
 namespace gh {
 
+// Real time since the process started (any thread).
 int64_t millisecond_clock();
 // Records clock_base_ms and day_base_ms (start-up, before the other threads start).
 void init_clock_base();
 // The clock base (0 until init_clock_base has run).
 uint32_t clock_base_ms();
 uint32_t day_base_ms();
-// Milliseconds since midnight from the clock base.
+// Milliseconds since midnight from the clock base (any thread).
 uint32_t ms_since_midnight();
+// Program thread: seconds since midnight quantised to accuracy (18.2 ticks a second without).
 double timer_seconds(double accuracy, bool has_accuracy);
+// Program thread: returns when the next pass of rate passes a second is due.
 void limit_rate(double rate);
 // Forgets limit_rate's reference time (fresh tests).
 void reset_limit_rate();
