@@ -74,7 +74,7 @@ TEST_F(allowance, counts_down_from_the_time_allowed) {
 }
 
 TEST_F(allowance, survives_midnight) {
-    EXPECT_GT(game.end_time, 86400.0);      // it runs out tomorrow
+    EXPECT_GT(game.end_time, 86400.0);              // it runs out tomorrow
     runtime.clock().advance(3 * 60 * 1000 + 30000); // 00:01:30
     EXPECT_LT(timer_seconds(0.001, true), 120.0);
     EXPECT_NEAR(double(seconds_remaining()), 390.0, 1.5);

@@ -1,0 +1,246 @@
+// The timed prompt on a real program thread: what the keys make of the command, the echo,
+// the countdown and the time-out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/statement.h"
+#include "game/texts.h"
+#include "game/timed_prompt.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/input/key_events.h"
+#include "runtime/platform/clock.h"
+#include "runtime/screen/text_output.h"
+#include "tests/support/hosted_runtime.h"
+#include "tests/support/screen_text.h"
+
+namespace gh {
+namespace {
+
+using testing::hosted_runtime;
+
+struct answer {
+    std::string text;
+    int32_t auto_display; // right after the prompt returned
+};
+
+std::mutex answers_mutex;
+std::vector<answer> answers;
+std::atomic<bool> may_prompt{true};
+
+// Prompts again and again on row 3 of a cleared screen, recording each command.
+void prompt_program() {
+    reset_game_state();
+    game.time_allowed = 600;
+    start_allowance();
+    while (!may_prompt)
+        platform::sleep_ms(5);
+    const statements s;
+    for (;;) {
+        clear_screen();
+        s.end();
+        print_newline();
+        print_newline();
+        s.end();
+        print_string(literal("> "));
+        s.end();
+        const text_string* typed = timed_prompt();
+        {
+            std::lock_guard lock(answers_mutex);
+            answers.push_back(
+                {typed->length == 0
+                     ? std::string()
+                     : std::string(reinterpret_cast<char*>(typed->text), typed->length),
+                 shared.auto_display.load()});
+        }
+        s.end();
+    }
+}
+
+std::size_t answer_count() {
+    std::lock_guard lock(answers_mutex);
+    return answers.size();
+}
+
+answer last_answer() {
+    std::lock_guard lock(answers_mutex);
+    return answers.back();
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The time shown on row 2, in seconds; -1 when no countdown is there.
+double countdown_seconds(const std::string& row) {
+    std::smatch parts;
+    if (row.size() < 36 ||
+        !std::regex_match(row, parts, std::regex(" {32}[ \\d]{3}:(\\d*\\.?\\d*) *")))
+        return -1;
+    return std::stoi(row.substr(32, 3)) * 60.0 + std::stod("0" + parts[1].str());
+}
+
+class prompt : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        {
+            std::lock_guard lock(answers_mutex);
+            answers.clear();
+        }
+        may_prompt = true;
+    }
+    void start() { runtime.start(prompt_program); }
+
+    // Types the codes and Enter at the next prompt and returns the command it gave.
+    answer enter(const std::vector<int32_t>& codes) {
+        const std::size_t before = answer_count();
+        EXPECT_TRUE(runtime.wait_for_prompt());
+        for (const int32_t code : codes)
+            runtime.press(code);
+        runtime.press(13);
+        EXPECT_TRUE(runtime.wait_until([&] { return answer_count() > before; }));
+        return answer_count() > before ? last_answer() : answer{"<none>", -2};
+    }
+
+    hosted_runtime runtime;
+};
+
+std::vector<int32_t> keys(std::string_view text) {
+    std::vector<int32_t> codes;
+    for (const char c : text)
+        codes.push_back(static_cast<unsigned char>(c));
+    return codes;
+}
+
+std::vector<int32_t> operator+(std::vector<int32_t> a, const std::vector<int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(prompt, keys_make_the_command) {
+    start();
+    const int32_t left = 0x4B00, f1 = 0x3B00, del = 0x5300, escape = 27, tab = 9, backspace = 8;
+    struct typing {
+        std::vector<int32_t> codes;
+        std::string command;
+    };
+    for (const typing& t : {
+             typing{{}, ""},
+             typing{keys("look"), "LOOK"},
+             typing{keys("Go North"), "GO NORTH"},
+             typing{keys("  go  n "), "  GO  N "}, // blanks stay; trimming is the game's
+             typing{keys("a1?b.c") + std::vector{left, f1, del, escape, tab} + keys("-d"), "ABCD"},
+             typing{keys("ab") + std::vector{backspace}, "A"},
+             typing{std::vector{backspace, backspace} + keys("x"), "X"},
+             typing{keys("abc") + std::vector{backspace, backspace, backspace, backspace}, ""},
+         }) {
+        const answer got = enter(t.codes);
+        EXPECT_EQ(got.text, t.command);
+        // Automatic display is back on when the prompt returns.
+        EXPECT_EQ(got.auto_display, 1);
+    }
+}
+
+TEST_F(prompt, keys_pressed_before_the_prompt_are_lost) {
+    may_prompt = false;
+    start();
+    runtime.type("quit");
+    may_prompt = true;
+    EXPECT_EQ(enter({}).text, "");
+}
+
+TEST_F(prompt, echo_shows_the_text_one_pass_behind_the_keys) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    runtime.type("ab");
+    ASSERT_TRUE(runtime.wait_for_row(3, "> AB"));
+    ASSERT_TRUE(runtime.hold_program());
+    // Two passes take what is left in the key-hit ring (the release of the b).
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    EXPECT_EQ(trimmed(runtime.row(3)), "> AB");
+
+    key_down('c');
+    // The pass that reads the key still echoes the text from before it...
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    EXPECT_EQ(trimmed(runtime.row(3)), "> AB");
+    // ...and the next one shows it.
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    EXPECT_EQ(trimmed(runtime.row(3)), "> ABC");
+
+    key_down(13);
+    runtime.release_program();
+    EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
+    EXPECT_EQ(last_answer().text, "ABC");
+}
+
+TEST_F(prompt, screen_while_typing) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    runtime.type("look");
+    ASSERT_TRUE(runtime.wait_for_row(3, "> LOOK"));
+    ASSERT_TRUE(runtime.hold_program());
+    // The countdown from column 32 of row 2: minutes in three columns, a colon, the seconds.
+    const std::string countdown = runtime.row(2);
+    EXPECT_EQ(countdown.substr(0, 32), std::string(32, ' '));
+    EXPECT_TRUE(std::regex_match(trimmed(countdown.substr(31)), std::regex("   9:5\\d(\\.\\d+)?")))
+        << countdown;
+    // The frames are the prompt's own: automatic display is off between its passes.
+    EXPECT_EQ(shared.auto_display.load(), 0);
+    // Page 1 keeps the screen as the prompt found it: no countdown, no echo.
+    EXPECT_EQ(trimmed(testing::screen_row(2, 1)), "");
+    EXPECT_EQ(trimmed(testing::screen_row(3, 1)), ">");
+    runtime.release_program();
+
+    // The countdown goes down.
+    const double then = countdown_seconds(countdown);
+    EXPECT_GT(then, 590);
+    runtime.clock().advance(20000);
+    EXPECT_TRUE(runtime.wait_until([&] {
+        const double now = countdown_seconds(runtime.row(2));
+        return now > 0 && now <= then - 20;
+    })) << runtime.row(2);
+}
+
+TEST_F(prompt, a_command_too_long_for_the_row_starts_on_the_next) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    runtime.type(std::string(78, 'a'));
+    ASSERT_TRUE(runtime.wait_for_row(3, "> " + std::string(78, 'A')));
+    runtime.type("b");
+    ASSERT_TRUE(runtime.wait_for_row(4, std::string(78, 'A') + "B"));
+    EXPECT_EQ(trimmed(runtime.row(3)), ">");
+    runtime.type("\r");
+    EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
+    EXPECT_EQ(last_answer().text, std::string(78, 'A') + "B");
+}
+
+TEST_F(prompt, running_out_of_time_ends_the_program) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    runtime.type("loo");
+    ASSERT_TRUE(runtime.wait_for_row(3, "> LOO"));
+    runtime.clock().advance(600 * 1000);
+    ASSERT_TRUE(runtime.wait_for_row(25, "Press any key to continue"));
+    std::vector<std::string> expected(25, "");
+    expected[0] = texts::time_out;
+    expected[24] = "Press any key to continue";
+    for (int r = 1; r <= 25; ++r)
+        EXPECT_EQ(trimmed(runtime.row(r)), expected[r - 1]) << r;
+    EXPECT_EQ(answer_count(), 0u);
+
+    ASSERT_TRUE(runtime.wait_until_waiting_for_key());
+    EXPECT_FALSE(runtime.finished());
+    runtime.press('x');
+    EXPECT_TRUE(runtime.wait_finished());
+    EXPECT_EQ(shared.exit_requested.load(), 1);
+}
+
+} // namespace
+} // namespace gh
