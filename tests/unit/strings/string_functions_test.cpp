@@ -152,7 +152,8 @@ TEST_F(string_functions_test, CharToStringRejectsCodesOutsideAByte) {
 }
 
 TEST_F(string_functions_test, CharCodeReadsBytesInsideTheString) {
-    text_string* s = literal("A\xc8");
+    const std::string bytes = "A\xc8";
+    text_string* s = literal(bytes);
     EXPECT_EQ(char_code(s, 1), 65);
     EXPECT_EQ(char_code(s, 2), 200) << "bytes read as 0-255";
     for (int32_t position : {0, 3, -1}) {

@@ -21,6 +21,8 @@ inline std::string bytes_of(const text_string* s) {
 inline text_string* literal(const std::string& bytes) {
     return new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
+// The literal would point into a std::string about to be destroyed.
+text_string* literal(std::string&&) = delete;
 
 // A writable temporary holding a copy of the bytes.
 inline text_string* temporary(const std::string& bytes) {

@@ -74,7 +74,8 @@ TEST_F(text_string_test, LastStringGrowsInPlaceAndRelocatesPastTheEnd) {
     text_string* v = variable("abc");
     const std::size_t at = offset_of(v);
     const int32_t mark = temp_mark();
-    assign_string(v, literal(std::string(40, 'g')));
+    const std::string grown(40, 'g');
+    assign_string(v, literal(grown));
     release_temporaries(mark, 0);
     EXPECT_EQ(offset_of(v), at) << "room at the end of the space: stays put";
     EXPECT_EQ(st().string_space.used, at + 40);
@@ -93,7 +94,8 @@ TEST_F(text_string_test, GrowingBeforeAnotherStringStaysOnlyWhileItFits) {
     EXPECT_EQ(offset_of(a), a_at);
     EXPECT_EQ(bytes_of(b), "bbbb");
 
-    assign_string(a, literal(longer + "!"));
+    const std::string too_long = longer + "!";
+    assign_string(a, literal(too_long));
     EXPECT_GT(offset_of(a), offset_of(b)) << "one byte too many: relocated after b";
     EXPECT_EQ(bytes_of(a), longer + "!");
     EXPECT_EQ(bytes_of(b), "bbbb");
@@ -165,6 +167,15 @@ TEST_F(text_string_test, MoreDescriptorsThanOneBlockStartASecondBlock) {
     }
     for (std::size_t i = 0; i < live.size(); ++i)
         ASSERT_EQ(live[i]->text[0], static_cast<uint8_t>(i)) << i;
+
+    // The temp_string_stack doubles the same way and releases back to the mark.
+    const int32_t mark = temp_mark();
+    for (int i = 0; i < descriptor_block_size + 10; ++i)
+        new_string_from_text("t");
+    EXPECT_EQ(temp_mark(), mark + descriptor_block_size + 10);
+    EXPECT_GT(st().temp_stack.capacity, 65535);
+    release_temporaries(mark, 0);
+    EXPECT_EQ(temp_mark(), mark);
 
     text_string* released = live[1234];
     free_string(released);
@@ -264,7 +275,8 @@ TEST_F(segment_space_test, RecordsFollowTheStringsAndCompactionPacksThem) {
 
     // Assignment inside the segment space keeps the record current.
     const int32_t mark = temp_mark();
-    assign_string(b, literal(std::string(70, 'B')));
+    const std::string grown(70, 'B');
+    assign_string(b, literal(grown));
     release_temporaries(mark, 0);
     EXPECT_EQ(bytes_of(b), std::string(70, 'B'));
     EXPECT_EQ(record_word(b, 0), 70);
