@@ -350,16 +350,22 @@ TEST_F(pages_test, screen_change_waits_for_the_builder) {
     shared.auto_display = 1;
     shared.previous_frame_valid = 1;
     std::atomic<int32_t> stride_seen{0};
+    std::atomic<bool> request_seen{false};
     std::thread builder([&] {
-        while (shared.screen_change_state.load() != 1)
+        // The deadline only keeps a broken handshake from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shared.screen_change_state.load() != 1 &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        // The request is up: nothing may have changed yet.
+        request_seen = shared.screen_change_state.load() == 1;
+        // The request is up: nothing may have changed yet, however long the builder takes.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stride_seen = page_stride();
         shared.screen_change_state = 2;
     });
     switch_to_80x50();
     builder.join();
+    EXPECT_TRUE(request_seen.load());
     EXPECT_EQ(stride_seen.load(), 4096);
     EXPECT_EQ(page_stride(), 8000);
     EXPECT_EQ(shared.screen_change_state.load(), 0);
