@@ -15,10 +15,13 @@
 #include "runtime/core/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
+#include "runtime/display/gl_state.h"
+#include "runtime/display/hardware_image.h"
 #include "runtime/display/presenter.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/keyboard_state.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/screen/pages.h"
@@ -52,6 +55,14 @@ std::string join_arguments(int argc, char** argv) {
 // The close button only asks: the display thread ends the program in order.
 void on_window_close() { shared.close_requests.fetch_or(1); }
 
+// Pause and Break, which freeglut never reports, come from the platform's own key watch.
+void on_native_key(int32_t code, bool down) {
+    if (down)
+        key_down(code);
+    else
+        key_up(code);
+}
+
 } // namespace
 
 text_string* command_line() { return command_line_string; }
@@ -61,7 +72,10 @@ void prepare_runtime(int argc, char** argv) {
     reset_control_words();
     init_string_storage();
     init_image_table();
+    reset_gl_state_cache();
     init_frame_ring();
+    init_hardware_images();
+    init_presenter(); // also makes the (empty) render-command list
     reset_interval_timers();
     init_fonts_and_palettes();
     clear_low_memory();
@@ -113,6 +127,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutSpecialUpFunc(special_up_callback);
     glutReshapeFunc(window_reshaped);
     glutCloseFunc(on_window_close);
+    platform::start_native_key_watch(platform::current_x_window(), on_native_key);
 
     glutMainLoop();
     // The loop returns once freeglut has destroyed a closed window; the display thread
