@@ -103,14 +103,22 @@ class opengl_backend final : public gl_backend {
     }
 };
 
+// A closed window is destroyed before the process ends, while timers may still fire; freeglut
+// treats window calls without a window as fatal, so each call checks that one exists.
 class freeglut_backend final : public window_backend {
   public:
     void reshape_window(int32_t width, int32_t height) override {
-        glutReshapeWindow(width, height);
+        if (glutGetWindow()) glutReshapeWindow(width, height);
     }
-    void post_redisplay() override { glutPostRedisplay(); }
-    void full_screen() override { glutFullScreen(); }
-    void swap_buffers() override { glutSwapBuffers(); }
+    void post_redisplay() override {
+        if (glutGetWindow()) glutPostRedisplay();
+    }
+    void full_screen() override {
+        if (glutGetWindow()) glutFullScreen();
+    }
+    void swap_buffers() override {
+        if (glutGetWindow()) glutSwapBuffers();
+    }
     void arm_timer(uint32_t ms, void (*callback)(int), int value) override {
         glutTimerFunc(ms, callback, value);
     }
