@@ -507,6 +507,13 @@ std::optional<int> x11_window_harness::wait_exit(milliseconds deadline) {
 
 void x11_window_harness::end_program() {
     if (pid_ <= 0 || exited_) return;
+    // Ask first: Xvfb refuses new connections for a moment after a client is killed in the
+    // middle of its drawing, which made the next test's connection fail now and then.
+    if (window_) {
+        request_close();
+        if (wait_exit(milliseconds(5000))) return;
+        if (exited_) return;
+    }
     kill(-pid_, SIGKILL); // the program's own process group, made in start()
     int status;
     waitpid(pid_, &status, 0);
