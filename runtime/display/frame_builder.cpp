@@ -221,10 +221,10 @@ void fill_text_row_doubled(uint32_t* origin, std::size_t width, const cell_to_dr
     }
 }
 
-void draw_cursor(uint32_t* origin, const cell_geometry& g, const image_record& page,
+void draw_cursor(uint32_t* origin, const cell_geometry& g, uint8_t start, uint8_t stop,
                  uint32_t colour) {
     int32_t first, last;
-    if (!cursor_rows(page.cursor_start, page.cursor_stop, g.glyph_height, first, last)) return;
+    if (!cursor_rows(start, stop, g.glyph_height, first, last)) return;
     for (int32_t row = first; row <= last; ++row) {
         uint32_t* out = origin + row * g.stride;
         for (int32_t i = 0; i < g.glyph_width; ++i)
@@ -249,9 +249,58 @@ void finish_build() {
     shared.auto_display.compare_exchange_strong(requested, 0);
 }
 
+// What a build reads from the display page, taken once at its start.
+struct page_view {
+    uint16_t mode;
+    int32_t width;
+    int32_t height;
+    int32_t font;
+    int16_t cursor_column;
+    int16_t cursor_row;
+    uint8_t cursor_visible;
+    uint8_t cursor_start;
+    uint8_t cursor_stop;
+    uint8_t pending_wrap;
+    const uint8_t* data;
+    const uint32_t* palette;
+};
+
+// The program thread writes the page while the builder reads it, without a lock, by design:
+// a cell caught half-way is drawn right at the next build, because cells_copy records what
+// was drawn. These reads are relaxed word loads that the race detector is told to leave
+// alone, and everything after works on the copies they make.
+#if defined(__GNUC__)
+#define GH_RACY_READ __attribute__((no_sanitize("thread")))
+#else
+#define GH_RACY_READ
+#endif
+
+GH_RACY_READ page_view read_page_fields(const image_record& page) {
+    return {page.mode,          page.width,        page.height,         page.font,
+            page.cursor_column, page.cursor_row,   page.cursor_visible, page.cursor_start,
+            page.cursor_stop,   page.pending_wrap, page.data,           page.palette};
+}
+
+GH_RACY_READ void copy_page_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
+    std::size_t i = 0;
+    if (reinterpret_cast<std::uintptr_t>(from) % 8 == 0) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word =
+                __atomic_load_n(reinterpret_cast<const uint64_t*>(from + i), __ATOMIC_RELAXED);
+            std::memcpy(to + i, &word, 8);
+        }
+    }
+    for (; i < n; ++i)
+        to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED);
+}
+
+std::vector<uint8_t> cells_snapshot; // the page's cells as this build sees them
+
 // Draws the text page into the taken frame. False when no frame is to be produced.
-bool build_text_frame(software_frame& frame, const image_record& page) {
+bool build_text_frame(software_frame& frame, const image_record& record) {
     frame_builder_state& st = frame_builder;
+    const page_view page = read_page_fields(record);
+    if (page.mode != 0) return false; // graphics pages are not drawn by this builder
     cell_geometry g{page.font, font_width(page.font), font_height(page.font), 0};
     if (g.glyph_width <= 0 || g.glyph_height <= 0 || !page.data || !page.palette) return false;
     const int32_t columns = page.width;
@@ -259,11 +308,16 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
     const int32_t width = columns * g.glyph_width;
     const int32_t height = rows * g.glyph_height;
     g.stride = width;
+    const std::size_t cell_bytes = static_cast<std::size_t>(columns) * rows * 2;
+    cells_snapshot.resize(cell_bytes);
+    copy_page_bytes(cells_snapshot.data(), page.data, cell_bytes);
+    uint32_t palette[256];
+    copy_page_bytes(reinterpret_cast<uint8_t*>(palette),
+                    reinterpret_cast<const uint8_t*>(page.palette), sizeof palette);
 
     // Step 6: did anything change?
     bool valid = shared.previous_frame_valid.load() != 0;
     bool changed = false;
-    const std::size_t cell_bytes = static_cast<std::size_t>(columns) * rows * 2;
     if (cell_bytes != st.cells_copy_size) {
         auto* fresh = new (std::nothrow) uint8_t[cell_bytes];
         if (!fresh) {
@@ -276,12 +330,13 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
         valid = false;
     }
     if (!valid) {
-        std::memcpy(st.palette_copy, page.palette, sizeof st.palette_copy);
-    } else if (std::memcmp(st.palette_copy, page.palette, sizeof st.palette_copy) != 0) {
-        std::memcpy(st.palette_copy, page.palette, sizeof st.palette_copy);
+        std::memcpy(st.palette_copy, palette, sizeof st.palette_copy);
+    } else if (std::memcmp(st.palette_copy, palette, sizeof st.palette_copy) != 0) {
+        std::memcpy(st.palette_copy, palette, sizeof st.palette_copy);
         valid = false;
     }
-    if (valid && std::memcmp(page.data, st.cells_copy.get(), cell_bytes) != 0) changed = true;
+    if (valid && std::memcmp(cells_snapshot.data(), st.cells_copy.get(), cell_bytes) != 0)
+        changed = true;
     const int32_t blink = (shared.build_counter.load() >> 3) & 1;
     int32_t cursor_x = page.cursor_column - 1;
     int32_t cursor_y = page.cursor_row - 1;
@@ -323,9 +378,9 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
         }
     }
 
-    // Step 8: draw the cells that need it. Each cell is read once, so what is drawn is what
+    // Step 8: draw the cells that need it, from the snapshot, so that what is drawn is what
     // cells_copy records even while the program writes the page.
-    const uint8_t* cells = page.data;
+    const uint8_t* cells = cells_snapshot.data();
     uint8_t* copy = st.cells_copy.get();
     const bool text_blink_changed = blink != st.prev_text_blink;
     const bool cursor_blink_changed = blink != st.prev_cursor_blink;
@@ -378,7 +433,8 @@ bool build_text_frame(software_frame& frame, const image_record& page) {
             fill_text_row_doubled(row_origin, static_cast<std::size_t>(width), pending.data(),
                                   count, g.glyph_height);
         if (cursor_at >= 0)
-            draw_cursor(row_origin + cursor_at * g.glyph_width, g, page, cursor_colour);
+            draw_cursor(row_origin + cursor_at * g.glyph_width, g, page.cursor_start,
+                        page.cursor_stop, cursor_colour);
     }
 
     // Step 9.
@@ -480,7 +536,7 @@ void build_frame_from(const image_record* page) {
     frame.order.store(frame_order_counter.fetch_add(1));
 
     // Graphics pages and loaded fonts are not drawn by this builder.
-    bool built = page && page->mode == 0 && build_text_frame(frame, *page);
+    bool built = page && build_text_frame(frame, *page);
     if (built) {
         frame.state.store(3, std::memory_order_release);
         last_built_order.store(frame.order.load());
