@@ -316,6 +316,52 @@ bool x11_window_harness::find_window(milliseconds deadline) {
     return false;
 }
 
+namespace {
+
+// The viewable top-level windows with their titles.
+std::vector<std::pair<Window, std::string>> titled_windows(Display* display) {
+    std::vector<std::pair<Window, std::string>> found;
+    Window root_return, parent_return, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &children,
+                    &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        char* name = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && XFetchName(display, children[i], &name) && name)
+            found.emplace_back(children[i], name);
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+} // namespace
+
+std::vector<std::string> x11_window_harness::window_titles() {
+    std::vector<std::string> titles;
+    for (const auto& [window, title] : titled_windows(display_))
+        titles.push_back(title);
+    return titles;
+}
+
+bool x11_window_harness::focus_window_titled(const std::string& title, milliseconds deadline) {
+    auto until = clock_type::now() + deadline;
+    while (clock_type::now() < until) {
+        for (const auto& [window, name] : titled_windows(display_)) {
+            if (name != title) continue;
+            XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+            XSync(display_, False);
+            return true;
+        }
+        std::this_thread::sleep_for(poll_interval);
+    }
+    error_ = "no window titled " + title + " appeared";
+    return false;
+}
+
 window_geometry x11_window_harness::geometry() {
     window_geometry g;
     XWindowAttributes attributes;

@@ -125,6 +125,12 @@ class x11_window_harness {
     void watch_size_changes();
     std::vector<std::pair<int32_t, int32_t>> size_changes();
 
+    // Titles of the viewable top-level windows; a message box is a window of its own.
+    std::vector<std::string> window_titles();
+    // Waits for a viewable top-level window with this title and gives it the keyboard focus,
+    // so that the next XTEST keys go to it (a message box, say).
+    bool focus_window_titled(const std::string& title, milliseconds deadline = window_deadline);
+
     void request_close();                               // WM_DELETE_WINDOW client message
     void request_resize(int32_t width, int32_t height); // a client's XResizeWindow
 

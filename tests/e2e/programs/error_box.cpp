@@ -1,0 +1,32 @@
+// Test program: one statement fails with "Illegal function call", then the program prints
+// whether it went on, and waits for keys until the window closes.
+#include "runtime/core/errors.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/core/startup/runtime_main.h"
+#include "runtime/input/key_buffers.h"
+#include "runtime/screen/text_output.h"
+#include "runtime/strings/text_string.h"
+
+namespace {
+
+void print_line(const char* text) {
+    const int32_t mark = gh::temp_mark();
+    gh::print_string(gh::new_string_from_text(text));
+    gh::print_newline();
+    gh::release_temporaries(mark, 0);
+}
+
+void body() {
+    print_line("before the error");
+    gh::raise_error(5);
+    if (gh::shared.event_pending.load()) gh::statement_check(7);
+    print_line("continued after the error");
+    for (;;)
+        gh::timed_wait(1, true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gh::runtime_main(argc, argv, body);
+}
