@@ -1,0 +1,344 @@
+// Whole-process figures of the real executable in a real window (the X display in $DISPLAY,
+// normally the Xvfb that scripts/bench starts), each beside the same figure for the minimal
+// freeglut program, measured in the same run:
+//   - start-up: from exec to the first capture that shows the first screen's text;
+//   - processor time per second of wall time while the prompt counts down, and while a
+//     "PRESS ANY KEY..." screen waits (the minimal program only idles at 30 redraws a second);
+//   - key-to-screen latency: from an XTEST key press to the first capture of the echo cell
+//     that decodes to the typed letter, p50 and p95 over a number of keys;
+//   - peak resident memory (VmHWM) at the end of the run.
+// Every figure is the median over the runs. Output: one CSV line per figure,
+// "figure,program value,minimal value", then "renderer,<GL renderer string>".
+//
+// usage: process_bench <game executable> <minimal executable> [runs] [seconds] [keys]
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/texts.h"
+#include "tests/support/x11_window_harness.h"
+
+namespace {
+
+using namespace gh::testing;
+using clock_type = std::chrono::steady_clock;
+using std::chrono::duration;
+
+double ms_since(clock_type::time_point start) {
+    return duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+void sleep_for_ms(double ms) {
+    std::this_thread::sleep_for(duration<double, std::milli>(ms));
+}
+
+// Processor time (user + system) of every thread of the process so far, in seconds.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command name may hold blanks: the fields after it start past the last ')'.
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Processor seconds per wall second over the given time, as a percentage of one core.
+double cpu_percent_over(pid_t pid, double seconds) {
+    const double cpu_before = process_cpu_seconds(pid);
+    const auto start = clock_type::now();
+    sleep_for_ms(seconds * 1000);
+    const double wall = ms_since(start) / 1000;
+    return 100 * (process_cpu_seconds(pid) - cpu_before) / wall;
+}
+
+double peak_resident_mib(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024; // kB
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Nearest-rank percentile.
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100 * values.size()));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+bool row_contains(const decoded_screen& screen, const std::string& text) {
+    for (int32_t row = 0; row < screen.rows; ++row)
+        if (screen.row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The last row that begins with the prompt, or -1.
+int32_t prompt_row(const decoded_screen& screen) {
+    for (int32_t row = screen.rows - 1; row >= 0; --row)
+        if (screen.row_text(row).rfind("> ", 0) == 0) return row;
+    return -1;
+}
+
+// Reads single cells straight from the root window on a connection of its own: far cheaper
+// than capturing and decoding the whole window, so the latency is sampled finely. Without a
+// window manager the root window holds the program window's pixels as they are on screen.
+class cell_reader {
+  public:
+    cell_reader() : display_(XOpenDisplay(nullptr)) {}
+    ~cell_reader() {
+        if (display_) XCloseDisplay(display_);
+    }
+    cell_reader(const cell_reader&) = delete;
+    cell_reader& operator=(const cell_reader&) = delete;
+
+    std::optional<decoded_cell> read(int32_t x, int32_t y) {
+        if (!display_) return std::nullopt;
+        XImage* image =
+            XGetImage(display_, DefaultRootWindow(display_), x, y, 8, 16, AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        uint32_t pixels[16 * 8];
+        for (int row = 0; row < 16; ++row)
+            for (int col = 0; col < 8; ++col)
+                pixels[row * 8 + col] =
+                    static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return decode_cell(pixels, 8);
+    }
+
+  private:
+    Display* display_;
+};
+
+struct run_result {
+    double startup_ms = NAN;
+    double prompt_cpu = NAN;
+    double waiting_cpu = NAN;
+    double latency_p50 = NAN;
+    double latency_p95 = NAN;
+    double peak_mib = NAN;
+};
+
+struct settings {
+    std::string game;
+    std::string minimal;
+    int runs = 3;
+    double seconds = 10;
+    int keys = 50;
+};
+
+[[noreturn]] void fail(x11_window_harness& harness, const std::string& what) {
+    std::fprintf(stderr, "process_bench: %s (%s)\n", what.c_str(), harness.error().c_str());
+    const decoded_screen& screen = harness.last_screen();
+    if (!screen.cells.empty())
+        for (int32_t row = 0; row < screen.rows; ++row)
+            std::fprintf(stderr, "| %s\n", screen.row_text(row).c_str());
+    if (!harness.last_capture().pixels.empty()) {
+        save_ppm(harness.last_capture(), "/tmp/process_bench-last.ppm");
+        std::fprintf(stderr, "last capture: /tmp/process_bench-last.ppm\n");
+    }
+    std::exit(1);
+}
+
+// Starts the program and returns the milliseconds from exec until a capture shows the text.
+double start_and_wait_for(x11_window_harness& harness, const program_launch& launch,
+                          const std::string& first_text) {
+    const auto exec_time = clock_type::now();
+    if (!harness.start(launch)) fail(harness, "cannot start " + launch.path);
+    if (!harness.find_window()) fail(harness, "no window from " + launch.path);
+    if (!harness.move_to_origin()) fail(harness, "cannot move the window");
+    if (!harness.wait_for_screen(
+            [&](const decoded_screen& screen) { return row_contains(screen, first_text); }))
+        fail(harness, "the first screen of " + launch.path + " did not appear");
+    const double startup = ms_since(exec_time);
+    harness.focus();
+    return startup;
+}
+
+// Types letters at a prompt whose echo starts at (row, column) and returns the latency of
+// each, from the XTEST press to the first read of the echo cell that shows the letter. The
+// pause before each key varies so that presses fall at every point of the program's pacing.
+std::vector<double> echo_latencies(x11_window_harness& harness, int32_t row, int32_t column,
+                                   int keys) {
+    cell_reader reader;
+    const window_geometry origin = harness.geometry();
+    std::vector<double> latencies;
+    uint32_t random = 12345;
+    for (int i = 0; i < keys && column < 79; ++i, ++column) {
+        random = random * 1103515245u + 12345u;
+        sleep_for_ms(20 + (random >> 16) % 50);
+        const char letter = static_cast<char>('a' + (i * 7) % 26);
+        const auto pressed = clock_type::now();
+        harness.tap(static_cast<unsigned long>(letter));
+        bool shown = false;
+        while (ms_since(pressed) < 5000) {
+            std::optional<decoded_cell> cell =
+                reader.read(origin.x + column * 8, origin.y + row * 16);
+            if (cell && cell->known && cell->character == letter - 'a' + 'A') {
+                shown = true;
+                break;
+            }
+            sleep_for_ms(1);
+        }
+        if (!shown) fail(harness, "a typed letter was not echoed");
+        latencies.push_back(ms_since(pressed));
+    }
+    return latencies;
+}
+
+void end_program(x11_window_harness& harness) {
+    harness.request_close();
+    if (!harness.wait_exit()) fail(harness, "the program did not end after a close request");
+}
+
+run_result measure_game(const settings& config) {
+    x11_window_harness harness;
+    run_result result;
+    result.startup_ms = start_and_wait_for(harness, {config.game, {}, {}, ""},
+                                           std::string(gh::texts::introduction[0]));
+
+    // Any key ends the introduction; the prompt then counts down 30 times a second.
+    harness.tap(XK_space);
+    int32_t row = -1;
+    if (!harness.wait_for_screen([&](const decoded_screen& screen) {
+            row = prompt_row(screen);
+            return row >= 0 && row_contains(screen, "Moves");
+        }))
+        fail(harness, "the prompt did not appear");
+    sleep_for_ms(1000); // let the start settle
+    result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
+
+    std::vector<double> latencies = echo_latencies(harness, row, 2, config.keys);
+    result.latency_p50 = percentile(latencies, 50);
+    result.latency_p95 = percentile(latencies, 95);
+
+    // The typed letters are no command; then LOOK shows a screen that waits for a key. Keys
+    // typed before the new prompt runs are dropped by it, so each letter is typed until its
+    // echo shows.
+    harness.tap(XK_Return);
+    if (!harness.wait_for_screen([&](const decoded_screen& screen) {
+            row = prompt_row(screen);
+            return row >= 0 && screen.row_text(row).find_first_not_of(' ', 2) == std::string::npos;
+        }))
+        fail(harness, "the next prompt did not appear");
+    int32_t column = 2;
+    for (char letter : std::string("look")) {
+        do
+            harness.tap(static_cast<unsigned long>(letter));
+        while (!harness.wait_for_screen(
+            [&](const decoded_screen& screen) {
+                return screen.at(column, row).character == letter - 'a' + 'A';
+            },
+            milliseconds(500)));
+        ++column;
+    }
+    harness.tap(XK_Return);
+    if (!harness.wait_for_screen([](const decoded_screen& screen) {
+            return row_contains(screen, std::string(gh::texts::press_any_key));
+        }))
+        fail(harness, "the exits screen did not appear");
+    sleep_for_ms(1000);
+    result.waiting_cpu = cpu_percent_over(harness.pid(), config.seconds);
+
+    result.peak_mib = peak_resident_mib(harness.pid());
+    end_program(harness);
+    return result;
+}
+
+run_result measure_minimal(const settings& config, const std::string& renderer_file) {
+    x11_window_harness harness;
+    run_result result;
+    result.startup_ms = start_and_wait_for(harness, {config.minimal, {renderer_file}, {}, ""},
+                                           "Minimal freeglut window.");
+    sleep_for_ms(1000);
+    result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
+    result.waiting_cpu = result.prompt_cpu; // it only ever redraws at 30 a second
+    std::vector<double> latencies = echo_latencies(harness, 2, 2, config.keys);
+    result.latency_p50 = percentile(latencies, 50);
+    result.latency_p95 = percentile(latencies, 95);
+    result.peak_mib = peak_resident_mib(harness.pid());
+    end_program(harness);
+    return result;
+}
+
+void print_figure(const char* name, const std::vector<run_result>& game,
+                  const std::vector<run_result>& minimal, double run_result::*field) {
+    std::vector<double> g, m;
+    for (const run_result& r : game)
+        g.push_back(r.*field);
+    for (const run_result& r : minimal)
+        m.push_back(r.*field);
+    std::printf("%s,%.2f,%.2f\n", name, median(g), median(m));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <game> <minimal> [runs] [seconds] [keys]\n", argv[0]);
+        return 2;
+    }
+    settings config;
+    config.game = argv[1];
+    config.minimal = argv[2];
+    if (argc > 3) config.runs = std::max(1, std::atoi(argv[3]));
+    if (argc > 4) config.seconds = std::max(1.0, std::atof(argv[4]));
+    if (argc > 5) config.keys = std::clamp(std::atoi(argv[5]), 1, 76);
+    {
+        x11_window_harness probe;
+        if (!probe.available() || !probe.error().empty()) {
+            std::fprintf(stderr, "process_bench: %s\n",
+                         probe.available() ? probe.error().c_str() : "no X display");
+            return 1;
+        }
+    }
+
+    const std::string renderer_file = "/tmp/process_bench-renderer-" + std::to_string(getpid());
+    std::vector<run_result> game, minimal;
+    // Alternating, so that a slow spell of the machine falls on both programs alike.
+    for (int run = 0; run < config.runs; ++run) {
+        std::fprintf(stderr, "process_bench: run %d of %d\n", run + 1, config.runs);
+        game.push_back(measure_game(config));
+        minimal.push_back(measure_minimal(config, renderer_file));
+    }
+
+    print_figure("startup_ms", game, minimal, &run_result::startup_ms);
+    print_figure("prompt_cpu_percent", game, minimal, &run_result::prompt_cpu);
+    print_figure("waiting_cpu_percent", game, minimal, &run_result::waiting_cpu);
+    print_figure("latency_p50_ms", game, minimal, &run_result::latency_p50);
+    print_figure("latency_p95_ms", game, minimal, &run_result::latency_p95);
+    print_figure("peak_resident_mib", game, minimal, &run_result::peak_mib);
+    std::ifstream renderer(renderer_file);
+    std::string name;
+    std::getline(renderer, name);
+    std::remove(renderer_file.c_str());
+    std::printf("renderer,%s\n", name.empty() ? "unknown" : name.c_str());
+    return 0;
+}
