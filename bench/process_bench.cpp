@@ -152,6 +152,9 @@ struct settings {
     int runs = 3;
     double seconds = 10;
     int keys = 50;
+    // PROCESS_BENCH_HOLD=prompt or waiting: bring the game to that state, then only hold it
+    // there for the given seconds (for a profiler attached to the printed process id).
+    std::string hold;
 };
 
 [[noreturn]] void fail(x11_window_harness& harness, const std::string& what) {
@@ -218,6 +221,18 @@ void end_program(x11_window_harness& harness) {
     if (!harness.wait_exit()) fail(harness, "the program did not end after a close request");
 }
 
+void end_program(x11_window_harness& harness);
+
+// True when the run was to stop at this state: it has been held there and the game ended.
+bool held_at(const settings& config, const char* state, x11_window_harness& harness) {
+    if (config.hold != state) return false;
+    std::fprintf(stderr, "process_bench: holding process %d at the %s for %.0f s\n",
+                 static_cast<int>(harness.pid()), state, config.seconds);
+    sleep_for_ms(config.seconds * 1000);
+    end_program(harness);
+    return true;
+}
+
 run_result measure_game(const settings& config) {
     x11_window_harness harness;
     run_result result;
@@ -232,6 +247,7 @@ run_result measure_game(const settings& config) {
             return row >= 0 && row_contains(screen, "Moves");
         }))
         fail(harness, "the prompt did not appear");
+    if (held_at(config, "prompt", harness)) return result;
     sleep_for_ms(1000); // let the start settle
     result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
 
@@ -264,6 +280,7 @@ run_result measure_game(const settings& config) {
             return row_contains(screen, std::string(gh::texts::press_any_key));
         }))
         fail(harness, "the exits screen did not appear");
+    if (held_at(config, "waiting", harness)) return result;
     sleep_for_ms(1000);
     result.waiting_cpu = cpu_percent_over(harness.pid(), config.seconds);
 
@@ -311,6 +328,7 @@ int main(int argc, char** argv) {
     if (argc > 3) config.runs = std::max(1, std::atoi(argv[3]));
     if (argc > 4) config.seconds = std::max(1.0, std::atof(argv[4]));
     if (argc > 5) config.keys = std::clamp(std::atoi(argv[5]), 1, 76);
+    if (const char* hold = std::getenv("PROCESS_BENCH_HOLD")) config.hold = hold;
     {
         x11_window_harness probe;
         if (!probe.available() || !probe.error().empty()) {
@@ -320,6 +338,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!config.hold.empty()) {
+        measure_game(config);
+        return 0;
+    }
     const std::string renderer_file = "/tmp/process_bench-renderer-" + std::to_string(getpid());
     std::vector<run_result> game, minimal;
     // Alternating, so that a slow spell of the machine falls on both programs alike.
