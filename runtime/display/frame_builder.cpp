@@ -243,10 +243,13 @@ void finish_without_frame(int32_t taken) {
     }
 }
 
-void finish_build() {
+// handover: display_now's request (auto_display -1) was already made when this build began.
+// A build that was under way when the request came read the page before the caller finished
+// writing it, so only the next build may answer it.
+void finish_build(bool handover) {
     acknowledge_screen_change();
     int32_t requested = -1;
-    shared.auto_display.compare_exchange_strong(requested, 0);
+    if (handover) shared.auto_display.compare_exchange_strong(requested, 0);
 }
 
 // What a build reads from the display page, taken once at its start.
@@ -518,10 +521,11 @@ void build_frame() {
 }
 
 void build_frame_from(const image_record* page) {
+    const bool handover = shared.auto_display.load() == -1;
     // Step 1: a screen change waiting for the builder gets its answer and nothing is built.
     acknowledge_screen_change();
     if (shared.screen_change_state.load() != 0) {
-        finish_build();
+        finish_build(handover);
         return;
     }
 
@@ -529,7 +533,7 @@ void build_frame_from(const image_record* page) {
     if (taken < 0) {
         alert_message("Software frame buffer: Failed to find available frame");
         // Still answer the handshakes, or display_now would wait for ever.
-        finish_build();
+        finish_build(handover);
         return;
     }
     software_frame& frame = frame_ring[taken];
@@ -543,7 +547,7 @@ void build_frame_from(const image_record* page) {
     } else {
         finish_without_frame(taken);
     }
-    finish_build();
+    finish_build(handover);
 }
 
 void display_now() {

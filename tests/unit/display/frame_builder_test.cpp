@@ -436,8 +436,8 @@ TEST_F(frame_builder_test, display_now_hands_over_from_the_display_thread) {
     std::thread display([&] {
         while (!stop) {
             if (shared.auto_display != 0) {
+                ++builds; // counted before: the handover happens inside the build
                 build_frame();
-                ++builds;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
