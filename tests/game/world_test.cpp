@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <queue>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -211,6 +212,26 @@ TEST_F(world, the_crypt_mentions_the_statue_until_it_is_taken) {
     EXPECT_EQ(trimmed(runtime.row(4)), "");
     EXPECT_EQ(cursor_row(), 4);
     EXPECT_EQ(game.moves, 2);
+}
+
+TEST_F(world, an_error_in_a_step_is_reported_by_that_steps_check_and_play_goes_on) {
+    game.room = 21; // no such room: every read of its exit text fails
+    draw_compass();
+    const auto boxes = runtime.boxes().boxes();
+    // One box per failing step (the north, west, east and south tests), each answered Yes.
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Unhandled Error #9");
+        EXPECT_TRUE(std::regex_match(
+            box.text, std::regex("Line:[1-9]\\d*\nSubscript out of range\nContinue\\?")))
+            << box.text;
+    }
+    EXPECT_NE(boxes[0].text, boxes[1].text); // each step has its own number
+    // The compass is still drawn, without letters.
+    EXPECT_EQ(runtime.row(2), std::string(texts::compass_left_bar) + "  +  " +
+                                  std::string(texts::compass_right_bar));
+    EXPECT_EQ(cursor_row(), 4);
+    EXPECT_EQ(shared.pending_error.load(), 0u);
 }
 
 } // namespace
