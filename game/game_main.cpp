@@ -31,10 +31,11 @@ void drain_key_presses(const statements& s) {
     }
 }
 
-// Waits for one key press and consumes it.
+// Waits for one key press and consumes it. Between reads it sleeps until a press arrives
+// (9 ms at most, so the statement checks still come often), instead of spinning on the buffer.
 void wait_key_press(const statements& s) {
-    while (s.test(read_key_press()->length == 0)) {
-    }
+    while (s.test(read_key_press()->length == 0))
+        wait_for_key_press(9);
 }
 
 void print_lines(const statements& s, const auto& lines) {

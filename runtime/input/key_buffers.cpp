@@ -7,6 +7,7 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/input/clocks.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/wake_word.h"
 
 namespace gh {
 
@@ -25,6 +26,10 @@ struct key_event_ring {
 };
 
 key_event_ring ring;
+
+// Counts the presses pushed; a reader waiting for a press sleeps on it (producers change it,
+// the program thread only reads it).
+std::atomic<uint32_t> key_press_arrivals{0};
 
 // The key-press buffer lives in the emulated low memory, as the PC BIOS keeps it. Its head
 // byte is written by the reader only and its tail byte by the producer only.
@@ -75,6 +80,8 @@ void push_key_press(uint8_t ascii, uint8_t scan) {
     memory[0x400 + tail] = ascii;
     memory[0x401 + tail] = scan;
     tail_byte().store(next, std::memory_order_release); // publish after the slot is written
+    key_press_arrivals.fetch_add(1, std::memory_order_release);
+    platform::wake_word_waiters(key_press_arrivals);
 }
 
 void clear_key_buffers() {
@@ -117,6 +124,13 @@ text_string* read_key_press() {
     s->length = (ascii != 0 || scan == 0) ? 1 : 2;
     head_byte().store(advance_slot(head), std::memory_order_release); // after the copy
     return s;
+}
+
+void wait_for_key_press(int32_t ms) {
+    const uint32_t seen = key_press_arrivals.load(std::memory_order_acquire);
+    if (head_byte().load(std::memory_order_relaxed) != tail_byte().load(std::memory_order_acquire))
+        return;
+    platform::wait_for_word_change(key_press_arrivals, seen, ms);
 }
 
 void timed_wait(int32_t seconds, bool has_duration) {

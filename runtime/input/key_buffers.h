@@ -19,6 +19,10 @@ int32_t read_key_hit();
 // Program thread: the oldest key press as a temporary text of 0, 1 or 2 bytes; empty while an
 // error is pending. Yields the processor on every call.
 text_string* read_key_press();
+// Program thread: waits up to ms for a key press to arrive, returning at once when one is
+// waiting already and as soon as one is pushed. Loops that wait for a key press call it
+// between reads, so they sleep instead of spinning.
+void wait_for_key_press(int32_t ms);
 // Program thread: waits the seconds (or, without a duration, for a key only) or until a key-down.
 void timed_wait(int32_t seconds, bool has_duration);
 

@@ -162,6 +162,39 @@ struct wait_case {
     std::string text;
 };
 
+TEST_F(key_buffers_test, waiting_for_a_key_press_ends_when_one_is_there_or_arrives) {
+    {
+        SCOPED_TRACE("one waiting already: no sleep at all");
+        testing::step_clock clock(1000);
+        testing::scoped_clock use(clock);
+        key_down('a');
+        wait_for_key_press(9);
+        EXPECT_EQ(clock.sleeps(), 0);
+        EXPECT_EQ(read_key_text(), "a");
+    }
+    {
+        SCOPED_TRACE("none: the test clock sleeps its steps");
+        testing::step_clock clock(1000);
+        testing::scoped_clock use(clock);
+        wait_for_key_press(9);
+        EXPECT_EQ(clock.sleeps(), 1);
+    }
+    {
+        SCOPED_TRACE("a key typed on another thread wakes a long wait on the real clock");
+        std::atomic<bool> started{false};
+        auto waiter = std::async(std::launch::async, [&] {
+            started = true;
+            wait_for_key_press(60000);
+        });
+        while (!started)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        key_down('b');
+        ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(read_key_text(), "b");
+    }
+}
+
 TEST_F(key_buffers_test, timed_wait_without_a_time_ends_at_a_key_down_but_not_at_a_release) {
     const wait_case cases[] = {
         {"a letter", 'a', {-98, 97}, "a"},
