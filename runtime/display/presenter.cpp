@@ -235,6 +235,17 @@ void toggle_full_screen() {
     // quick presses never leave a stale request behind.
     p.fullscreen_request = mode != p.fullscreen_mode ? mode : -1;
     display_settings_changed.store(1);
+    // A change of smoothing alone makes no request and no new frame: draw again for it.
+    p.redraw_needed = 1;
+}
+
+bool render_commands_waiting() {
+    if (render_commands.first == 0) return false;
+    if (render_commands.last_executed == 0) return true;
+    const auto* last =
+        list_get_as<hgc_record>(render_command_list(), render_commands.last_executed);
+    // A broken chain is reported by the walk, so it counts as waiting.
+    return !last || last->next != 0;
 }
 
 void present_frame() {
@@ -250,8 +261,14 @@ void present_frame() {
     const software_frame& frame = frame_ring[choice.chosen];
     bool is_new = choice.chosen != choice.previously_shown;
     int64_t built = last_built_order.load();
-    if (p.last_rendered_order == built && !is_new && p.fullscreen_request == -1 &&
-        !p.redraw_needed) {
+    // A build that made no frame moves last_built_order too; drawing the same texture again
+    // for it would cost a full draw and swap per build cycle (some 30 a second while a screen
+    // waits) for an unchanged picture. It only matters when render commands wait for the new
+    // order.
+    const bool order_matters = p.last_rendered_order != built && render_commands_waiting();
+    // A picture drawn during a pause was never swapped in: the first present after shows it.
+    const bool unshown = p.swap_held && !shared.paused.load();
+    if (!order_matters && !unshown && !is_new && p.fullscreen_request == -1 && !p.redraw_needed) {
         p.in_present = 0;
         return;
     }
@@ -292,7 +309,8 @@ void present_frame() {
     draw_letterbox_bars();
 
     p.last_rendered_order = built;
-    if (!shared.paused.load()) window.swap_buffers();
+    p.swap_held = shared.paused.load() != 0;
+    if (!p.swap_held) window.swap_buffers();
     p.in_present = 0;
 }
 

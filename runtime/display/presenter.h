@@ -32,6 +32,7 @@ struct presenter_state {
     int32_t window_height = 400;
     int32_t reshape_pending = 0;
     int32_t redraw_needed = 0;
+    int32_t swap_held = 0;           // the last picture drawn was not swapped in (paused)
     int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
     int32_t fullscreen_request = -1; // -1 none
     int32_t smooth_scaling = 0;
@@ -76,5 +77,7 @@ handle_list& render_command_list();
 int32_t queue_render_command(int32_t layer, int32_t kind, int32_t image);
 // Runs the commands of one layer pass (2 or 4); the first pass also skips stale ones.
 void run_render_commands(int32_t layer);
+// True while the list holds a command after the last one executed.
+bool render_commands_waiting();
 
 } // namespace gh

@@ -81,10 +81,20 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
     EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
     EXPECT_EQ(window.swaps, 1);
 
+    // A build that produced no frame still moves the number; with no render command waiting
+    // for it the picture is the same, so nothing is drawn.
     forget_calls();
-    ++last_built_order; // a build that produced no frame still moves the number
+    ++last_built_order;
+    present_frame();
+    EXPECT_TRUE(gl_calls.calls.empty());
+    EXPECT_EQ(window.swaps, 0);
+
+    // A render command queued for the new number makes the present draw the same texture.
+    ++last_built_order;
+    queue_render_command(4, 0, 0);
     present_frame();
     EXPECT_EQ(gl_calls.count("tex_image"), 0);
+    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
     EXPECT_EQ(window.swaps, 1);
 }
 
@@ -115,9 +125,14 @@ TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {
     EXPECT_EQ(frame_ring[2].state, 4);
 
     shared.paused = 0;
-    ready_frame(1, 2);
+    present_frame(); // nothing new, but the paused picture was never shown
+    EXPECT_EQ(window.swaps, 1);
     present_frame();
     EXPECT_EQ(window.swaps, 1);
+
+    ready_frame(1, 2);
+    present_frame();
+    EXPECT_EQ(window.swaps, 2);
 }
 
 TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
