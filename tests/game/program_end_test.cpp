@@ -62,11 +62,12 @@ TEST_F(program_end, closing_prompt_on_the_last_row) {
     // The whole last row was cleared in the program's colours before the prompt.
     for (int c = 1; c <= 80; ++c)
         EXPECT_EQ(runtime.attribute_at(25, c), make_attribute(14, 1)) << c;
-    const image_record* page = display_image();
-    EXPECT_EQ(page->cursor_row, 25);
-    EXPECT_EQ(page->cursor_column, 26);
-    EXPECT_EQ(page->window_top, 25);
-    EXPECT_EQ(page->window_bottom, 25);
+    image_record page{};
+    runtime.inspect([&] { page = *display_image(); });
+    EXPECT_EQ(page.cursor_row, 25);
+    EXPECT_EQ(page.cursor_column, 26);
+    EXPECT_EQ(page.window_top, 25);
+    EXPECT_EQ(page.window_bottom, 25);
     // Shown although the program had switched automatic display off.
     ASSERT_TRUE(runtime.wait_until_waiting_for_key());
     EXPECT_EQ(shared.auto_display.load(), 1);

@@ -46,6 +46,12 @@ void program_clock::sleep_ms(int64_t ms) {
     }
     ++count_;
     std::unique_lock lock(mutex_);
+    if (look_) {
+        (*look_)();
+        look_ = nullptr;
+        ++looks_done_;
+        changed_.notify_all();
+    }
     if (!holding_) {
         lock.unlock();
         inner_.sleep_ms(ms);
@@ -81,6 +87,20 @@ bool program_clock::let_one_sleep_pass(std::chrono::milliseconds deadline) {
     changed_.notify_all();
     return changed_.wait_for(lock, deadline,
                              [&] { return holds_ > before && program_blocked_ && permits_ == 0; });
+}
+
+bool program_clock::run_at_next_sleep(const std::function<void()>& look,
+                                      std::chrono::milliseconds deadline) {
+    std::unique_lock lock(mutex_);
+    if (program_blocked_) {
+        look();
+        return true;
+    }
+    const uint64_t target = looks_done_ + 1;
+    look_ = &look;
+    if (changed_.wait_for(lock, deadline, [&] { return looks_done_ >= target; })) return true;
+    look_ = nullptr; // not taken: the program cannot run it any more
+    return false;
 }
 
 void program_clock::release() {
@@ -160,20 +180,37 @@ void hosted_runtime::type(std::string_view keys) {
         press(static_cast<unsigned char>(key));
 }
 
+void hosted_runtime::inspect(const std::function<void()>& look) const {
+    // A program that has not started or has finished writes nothing any more (finished_ is
+    // set after its last write, and the thread start comes after everything before it).
+    while (program_.joinable() && !finished_.load()) {
+        if (clock_.run_at_next_sleep(look, std::chrono::milliseconds(50))) return;
+    }
+    look();
+}
+
 std::string hosted_runtime::row(int r) const {
-    return screen_row(r);
+    std::string text;
+    inspect([&] { text = screen_row(r); });
+    return text;
 }
 
 std::vector<std::string> hosted_runtime::rows() const {
-    return screen_lines();
+    std::vector<std::string> lines;
+    inspect([&] { lines = screen_lines(); });
+    return lines;
 }
 
 std::string hosted_runtime::screen() const {
-    return screen_text();
+    std::string text;
+    inspect([&] { text = screen_text(); });
+    return text;
 }
 
 uint8_t hosted_runtime::attribute_at(int r, int c) const {
-    return cell_attribute(r, c);
+    uint8_t attribute = 0;
+    inspect([&] { attribute = cell_attribute(r, c); });
+    return attribute;
 }
 
 bool hosted_runtime::wait_until(const std::function<bool()>& condition,
@@ -246,9 +283,10 @@ bool hosted_runtime::wait_finished() const {
 }
 
 int hosted_runtime::key_presses_waiting() const {
-    const uint8_t* memory = low_memory();
-    const int head = memory[lm_key_head];
-    const int tail = memory[lm_key_tail];
+    // Head and tail are bytes shared with the key path's own atomic accesses.
+    uint8_t* memory = low_memory();
+    const int head = std::atomic_ref<uint8_t>(memory[lm_key_head]).load();
+    const int tail = std::atomic_ref<uint8_t>(memory[lm_key_tail]).load();
     return ((tail - head) / 2 + 16) % 16;
 }
 

@@ -48,6 +48,12 @@ class program_clock final : public platform::clock_source {
     bool let_one_sleep_pass(std::chrono::milliseconds deadline);
     void release();
 
+    // Runs look on the program thread at its next sleep, or here at once while the program is
+    // held (it then stands still inside a sleep). Either way the program's writes before that
+    // sleep happen before look reads them. False, with look not run, when the program did not
+    // sleep within the deadline.
+    bool run_at_next_sleep(const std::function<void()>& look, std::chrono::milliseconds deadline);
+
   private:
     void freeze();   // with mutex_ held
     void unfreeze(); // with mutex_ held
@@ -62,7 +68,9 @@ class program_clock final : public platform::clock_source {
     bool holding_ = false;
     bool program_blocked_ = false;
     int permits_ = 0;
-    uint64_t holds_ = 0; // times the program has been held
+    uint64_t holds_ = 0;                          // times the program has been held
+    const std::function<void()>* look_ = nullptr; // waiting for the program's next sleep
+    uint64_t looks_done_ = 0;
     bool frozen_ = false;
     int64_t frozen_at_ = 0;    // raw inner time when the clock stopped
     int64_t frozen_total_ = 0; // raw time spent stopped, taken off every reading
@@ -131,12 +139,17 @@ class hosted_runtime {
     // Key presses waiting in the key-press buffer.
     int key_presses_waiting() const;
 
+    // Runs look where it may read what the program thread writes (pages, key buffers, image
+    // fields) without a data race: on the program thread between two of its statements, or
+    // here while the program is held, has not started or has finished.
+    void inspect(const std::function<void()>& look) const;
+
   private:
     void pump();
     void stop_program();
 
     hosted_options options_;
-    program_clock clock_;
+    mutable program_clock clock_;
     box_recorder boxes_;
     fake_keyboard_state keyboard_;
     std::unique_ptr<scoped_fake_keyboard> keyboard_scope_;
