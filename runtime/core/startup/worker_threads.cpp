@@ -34,7 +34,9 @@ std::vector<interval_timer> timers;
 // 1: a change of the table is requested, 2: the timer thread granted it, 0: idle.
 std::atomic<int32_t> timer_table_lock{0};
 
-void on_floating_point_exception() { raise_error(11); }
+void on_floating_point_exception() {
+    raise_error(11);
+}
 
 } // namespace
 
@@ -70,12 +72,24 @@ void program_thread_main(program_body program) {
     end_program();
 }
 
+bool any_interval_timer_on() {
+    for (const auto& t : timers)
+        if (t.in_use && t.handler != 0 && t.on) return true;
+    return false;
+}
+
 void timer_thread_main() {
     while (!shared.stop_threads.load()) {
         if (timer_table_lock.load() == 1) timer_table_lock = 2;
-        if (timer_table_lock.load() == 0)
+        bool timing = false;
+        if (timer_table_lock.load() == 0) {
             scan_interval_timers(static_cast<double>(millisecond_clock()) * 0.001);
-        platform::sleep_ms(1);
+            timing = any_interval_timer_on();
+        }
+        // A timer that is on is served every millisecond. With none on (the game defines no
+        // timers) a scan finds nothing to do, and a thousand wake-ups a second cost more than
+        // the rest of a waiting program: look again after 16 ms, as the other flag waits do.
+        platform::sleep_ms(timing ? 1 : 16);
     }
     shared.threads_stopped.fetch_or(2);
 }
@@ -107,7 +121,8 @@ void display_loop() {
     // Orderly shutdown: stop the workers, wait until both have let go, end the process.
     shared.stop_threads = 1;
     shared.event_pending = 1;
-    while ((shared.threads_stopped.load() & 3) != 3) platform::sleep_ms(16);
+    while ((shared.threads_stopped.load() & 3) != 3)
+        platform::sleep_ms(16);
     platform::end_process(0);
 }
 

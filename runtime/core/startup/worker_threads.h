@@ -11,11 +11,15 @@ namespace gh {
 // A body that returns ends like a program that reached its end: end_program.
 [[noreturn]] void program_thread_main(program_body program);
 
-// Timer thread: scans the interval-timer table every millisecond until stop_threads.
+// Timer thread: scans the interval-timer table until stop_threads, every millisecond while
+// a timer is on.
 void timer_thread_main();
 
 // One scan of the interval-timer table at `now_seconds` (the timer thread's step 2).
 void scan_interval_timers(double now_seconds);
+// True when a slot is in use, has a handler and is on: the timer thread then scans every
+// millisecond, otherwise every 16 ms.
+bool any_interval_timer_on();
 
 // Clears the interval-timer table to its start state: one slot, in use, no handler.
 void reset_interval_timers();

@@ -21,8 +21,10 @@ TEST(TickCount, EighteenPointTwoTicksASecondSinceMidnight) {
 TEST(IntervalTimers, WithNoTimersTheScanNeverRaisesAnEvent) {
     reset_control_words();
     reset_interval_timers();
-    for (double now : {0.0, 0.001, 1.0, 3600.0, 86399.0}) scan_interval_timers(now);
+    for (double now : {0.0, 0.001, 1.0, 3600.0, 86399.0})
+        scan_interval_timers(now);
     EXPECT_EQ(shared.event_pending.load(), 0);
+    EXPECT_FALSE(any_interval_timer_on()) << "the timer thread may sleep in longer steps";
 }
 
 } // namespace
