@@ -18,6 +18,8 @@ class gl_backend {
     virtual uint32_t get_error() = 0;
     // glTexImage2D level 0, GL_RGBA, border 0, GL_BGRA / GL_UNSIGNED_BYTE.
     virtual void tex_image(int32_t width, int32_t height, const uint32_t* pixels) = 0;
+    // glTexSubImage2D level 0 at 0, 0 of the bound texture, GL_BGRA / GL_UNSIGNED_BYTE.
+    virtual void tex_sub_image(int32_t width, int32_t height, const uint32_t* pixels) = 0;
     // gluBuild2DMipmaps with the same formats; 0 on success.
     virtual int32_t build_mipmaps(int32_t width, int32_t height, const uint32_t* pixels) = 0;
     virtual void tex_parameter(uint32_t name, int32_t value) = 0;

@@ -28,6 +28,9 @@ class opengl_backend final : public gl_backend {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      pixels);
     }
+    void tex_sub_image(int32_t width, int32_t height, const uint32_t* pixels) override {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    }
     int32_t build_mipmaps(int32_t width, int32_t height, const uint32_t* pixels) override {
         return gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
                                  pixels);

@@ -138,6 +138,17 @@ void free_hardware_img(int32_t handle) {
     list_remove(hardware_image_list(), handle);
 }
 
+bool replace_hardware_img_pixels(int32_t handle, const uint32_t* pixels) {
+    hardware_image* image = hardware_image_record(handle);
+    if (!image || image->texture == 0 || image->texture_kind != 0 || !pixels) return false;
+    gl_backend& api = gl();
+    api.bind_texture(image->texture);
+    api.get_error();
+    api.tex_sub_image(image->width, image->height, pixels);
+    gl_cache.bound_image = -1; // bound behind the cache's back, as after an upload
+    return api.get_error() == 0;
+}
+
 const uint32_t* pad_to_pow2(int32_t& width, int32_t& height, const uint32_t* pixels) {
     int32_t w = width;
     int32_t h = height;

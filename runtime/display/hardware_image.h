@@ -39,6 +39,9 @@ hardware_image* hardware_image_record(int32_t handle); // nullptr when there is 
 // Returns the handle, or 0 when the list could not make a record.
 int32_t new_hardware_img(int32_t width, int32_t height, const uint32_t* pixels, int32_t flags);
 void free_hardware_img(int32_t handle);
+// Puts new pixels of the image's own size into its texture, in place: no new texture and no
+// allocation. Only for an image whose texture exists at its exact size; false otherwise.
+bool replace_hardware_img_pixels(int32_t handle, const uint32_t* pixels);
 void ensure_texture(int32_t handle);
 
 // Pads an image to powers of two, repeating its last column and row into the padding so that

@@ -74,8 +74,17 @@ frame_choice choose_frame() {
     }
 }
 
+// A new frame of the shown image's size goes into the same texture: one upload of its pixels,
+// without freeing a texture and allocating another 30 times a second.
+bool reuse_texture_for(const software_frame& frame, int32_t handle) {
+    const hardware_image* image = hardware_image_record(handle);
+    return image && image->width == frame.width && image->height == frame.height &&
+           replace_hardware_img_pixels(handle, frame.pixels);
+}
+
 void draw_software_screen(const software_frame& frame, bool is_new) {
     int32_t& handle = presenter.software_screen_hardware_frame;
+    if (is_new && handle != 0 && reuse_texture_for(frame, handle)) is_new = false;
     if (is_new && handle != 0 && hardware_image_record(handle)) {
         free_hardware_img(handle);
         handle = 0;

@@ -111,9 +111,40 @@ TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed)
     EXPECT_EQ(frame_ring[0].state, 4);
     EXPECT_EQ(frame_ring[1].state, 1) << "a ready frame older than the choice is dropped";
     EXPECT_EQ(frame_ring[2].state, 1) << "the previously shown frame is freed";
-    EXPECT_EQ(gl_calls.count("delete_texture " + std::to_string(first_texture)), 1);
     ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
     EXPECT_EQ(gl_calls.uploaded_first_pixels[0], 3u);
+    // Same size: the new pixels go into the same texture, nothing is freed or allocated.
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
+    EXPECT_EQ(gl_calls.count("gen_texture"), 0);
+    EXPECT_EQ(gl_calls.count("delete_texture"), 0);
+    EXPECT_EQ(hardware_image_record(presenter.software_screen_hardware_frame)->texture,
+              first_texture);
+}
+
+TEST_F(presenter_test, a_frame_of_another_size_or_a_failed_replacement_gets_a_new_texture) {
+    ready_frame(2, 1);
+    present_frame();
+    struct step {
+        const char* name;
+        int32_t width, height;
+        bool replacement_fails;
+    };
+    for (const step& c :
+         {step{"another size", 320, 200, false}, step{"the replacement fails", 320, 200, true}}) {
+        SCOPED_TRACE(c.name);
+        const uint32_t old_texture =
+            hardware_image_record(presenter.software_screen_hardware_frame)->texture;
+        gl_calls.sub_upload_fails = c.replacement_fails;
+        ready_frame(presenter.frame_width == 640 ? 1 : 0, 7, c.width, c.height);
+        forget_calls();
+        present_frame();
+        EXPECT_EQ(gl_calls.count("delete_texture " + std::to_string(old_texture)), 1);
+        EXPECT_EQ(
+            gl_calls.count("tex_image " + std::to_string(c.width) + "x" + std::to_string(c.height)),
+            1);
+        EXPECT_EQ(gl_calls.uploaded_first_pixels.back(), 7u);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
 }
 
 TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {

@@ -20,6 +20,7 @@ class recording_gl final : public gl_backend {
     // Whether glTexImage2D of this size fails (GL_INVALID_VALUE), and the mipmap result.
     std::function<bool(int32_t, int32_t)> upload_fails = [](int32_t, int32_t) { return false; };
     int32_t mipmap_result = 0;
+    bool sub_upload_fails = false; // glTexSubImage2D reports an error
 
     std::vector<std::string> calls;
     std::vector<std::vector<float>> drawn_vertices; // one entry per draw_triangles
@@ -55,6 +56,11 @@ class recording_gl final : public gl_backend {
     void tex_image(int32_t w, int32_t h, const uint32_t* pixels) override {
         calls.push_back("tex_image " + std::to_string(w) + "x" + std::to_string(h));
         if (upload_fails(w, h)) error_ = GL_INVALID_VALUE;
+        uploaded_first_pixels.push_back(pixels ? pixels[0] : 0);
+    }
+    void tex_sub_image(int32_t w, int32_t h, const uint32_t* pixels) override {
+        calls.push_back("tex_sub_image " + std::to_string(w) + "x" + std::to_string(h));
+        if (sub_upload_fails) error_ = GL_INVALID_OPERATION;
         uploaded_first_pixels.push_back(pixels ? pixels[0] : 0);
     }
     int32_t build_mipmaps(int32_t w, int32_t h, const uint32_t*) override {
