@@ -29,7 +29,8 @@ handle_list::~handle_list() {
     for (void* block : blocks_)
         std::free(block);
     delete[] table_.load();
-    delete[] previous_table_;
+    for (uint8_t** table : retired_tables_)
+        delete[] table;
     delete[] free_stack_;
     delete[] previous_free_stack_;
 }
@@ -76,9 +77,7 @@ int32_t handle_list::add() {
             return 0;
         }
         if (table_size_) std::memcpy(grown, table, table_size_ * sizeof(uint8_t*));
-        // A reader may still hold the table being replaced: keep it until the next growth.
-        delete[] previous_table_;
-        previous_table_ = table;
+        if (table) retired_tables_.push_back(table); // readers may still hold it
         table = grown;
         table_size_ = size;
         table_.store(grown, std::memory_order_release);

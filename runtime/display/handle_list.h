@@ -53,7 +53,10 @@ class handle_list {
     // Handle table: handle h is entry h - 1. Published before count_ grows.
     std::atomic<uint8_t**> table_{nullptr};
     std::size_t table_size_ = 0;
-    uint8_t** previous_table_ = nullptr;
+    // Replaced tables stay until the list goes: a reader without a lock may have loaded any
+    // of them just before a growth, however many growths ago. Together they are smaller than
+    // the current table.
+    std::vector<uint8_t**> retired_tables_;
     std::atomic<int32_t> count_{0};
 
     // Free stack, guarded by lock B.
