@@ -14,6 +14,7 @@
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/presenter.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/window_wake.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/pages.h"
 
@@ -544,6 +545,7 @@ void build_frame_from(const image_record* page) {
     if (built) {
         frame.state.store(3, std::memory_order_release);
         last_built_order.store(frame.order.load());
+        platform::request_window_redraw(); // show it now, not at the next redisplay tick
     } else {
         finish_without_frame(taken);
     }

@@ -23,6 +23,7 @@
 #include "runtime/platform/clock.h"
 #include "runtime/platform/keyboard_state.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/window_wake.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/screen/pages.h"
 #include "runtime/strings/text_string.h"
@@ -128,6 +129,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutReshapeFunc(window_reshaped);
     glutCloseFunc(on_window_close);
     platform::start_native_key_watch(platform::current_x_window(), on_native_key);
+    platform::start_window_wake(platform::current_x_window());
 
     glutMainLoop();
     // The loop returns once freeglut has destroyed a closed window; the display thread

@@ -1,0 +1,19 @@
+// Asking the window thread to draw now, from another thread. freeglut's event loop sleeps on
+// its X connection until its next timer, and only the window thread may call freeglut; an
+// Expose event sent to the window on a connection of our own wakes the loop, and freeglut
+// answers it with the display callback. A frame that is ready is then shown at once instead of
+// at the next redisplay tick (up to 16 ms later), which is most of the wait between a key and
+// its echo on the screen.
+#pragma once
+
+namespace gh::platform {
+
+// Window thread, once the window exists: opens the connection used for the requests. False
+// (and requests do nothing) when there is no display or no window.
+bool start_window_wake(unsigned long x_window);
+
+// Any thread: asks for one display callback soon. Never waits for the window thread, and does
+// nothing before start_window_wake. A window already destroyed (closed) is not an error.
+void request_window_redraw();
+
+} // namespace gh::platform

@@ -1,0 +1,60 @@
+#include "runtime/platform/window_wake.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace gh::platform {
+
+namespace {
+
+// The requests come from the frame builder's thread (the display thread or the program
+// thread, one at a time); the mutex keeps the connection to one user at a time all the same.
+struct window_wake_state {
+    std::mutex mutex;
+    Display* display = nullptr;
+    Window window = 0;
+    std::atomic<bool> started{false};
+};
+
+window_wake_state wake;
+XErrorHandler previous_handler = nullptr;
+
+// A request may reach a window that the close button has just destroyed: the BadWindow that
+// comes back on our connection is expected and ignored. Errors on every other connection go
+// to the handler that was there before, unchanged.
+int on_x_error(Display* display, XErrorEvent* event) {
+    if (display == wake.display) return 0;
+    return previous_handler ? previous_handler(display, event) : 0;
+}
+
+} // namespace
+
+bool start_window_wake(unsigned long x_window) {
+    std::lock_guard lock(wake.mutex);
+    if (wake.display || x_window == 0) return wake.display != nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    previous_handler = XSetErrorHandler(on_x_error);
+    wake.display = display;
+    wake.window = static_cast<Window>(x_window);
+    wake.started.store(true, std::memory_order_release);
+    return true;
+}
+
+void request_window_redraw() {
+    if (!wake.started.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(wake.mutex);
+    XEvent event{};
+    event.xexpose.type = Expose;
+    event.xexpose.display = wake.display;
+    event.xexpose.window = wake.window;
+    event.xexpose.width = 1;
+    event.xexpose.height = 1;
+    event.xexpose.count = 0; // the last of its series: freeglut redraws only then
+    XSendEvent(wake.display, wake.window, False, ExposureMask, &event);
+    XFlush(wake.display);
+}
+
+} // namespace gh::platform
