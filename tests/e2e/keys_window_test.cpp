@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,7 @@ class keyboard_controls {
     ~keyboard_controls() {
         if (display_) XCloseDisplay(display_);
     }
+    bool available() const { return display_ != nullptr; }
     keyboard_controls(const keyboard_controls&) = delete;
     keyboard_controls& operator=(const keyboard_controls&) = delete;
 
@@ -118,20 +120,33 @@ shown_entries read_entries(const decoded_screen& screen) {
     return shown;
 }
 
-// The status file: the loop counter, and whether the program is held by a pause.
+// The status file: the loop counter, and how often the program came to a statement check
+// while paused.
 struct program_status {
     uint32_t counter = 0;
-    bool paused = false;
+    uint32_t holds = 0; // statement checks it came to while paused
 };
 
 std::optional<program_status> read_status(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::string record((std::istreambuf_iterator<char>(file)), {});
-    if (record.size() != 13 || record[10] != ' ' || record[12] != '\n') return std::nullopt;
+    if (record.size() != 22 || record[10] != ' ' || record[21] != '\n') return std::nullopt;
+    if (record.find_first_not_of("0123456789 \n") != std::string::npos) return std::nullopt;
     program_status status;
     status.counter = static_cast<uint32_t>(std::stoul(record.substr(0, 10)));
-    status.paused = record[11] == '1';
+    status.holds = static_cast<uint32_t>(std::stoul(record.substr(11, 10)));
     return status;
+}
+
+// The loop counter on row 1, after "statements ".
+std::optional<uint32_t> shown_counter(const decoded_screen& screen) {
+    const std::string row = screen.row_text(0);
+    if (row.rfind("statements ", 0) != 0) return std::nullopt;
+    const std::size_t end = row.find(' ', 11);
+    const std::string digits = row.substr(11, end == std::string::npos ? end : end - 11);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(digits));
 }
 
 std::string text_of(const decoded_screen& screen) {
@@ -160,8 +175,14 @@ std::vector<std::string> as_text(const std::vector<int32_t>& codes) {
 class keys_window_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!harness.available()) GTEST_SKIP() << "no X display (DISPLAY is not set)";
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is not set)";
+        // A server started without -noreset resets when its last client leaves, as happens
+        // between two tests, and drops connections meanwhile: that must not pass as a skip.
+        ASSERT_TRUE(harness.available())
+            << "no connection to the X display " << std::getenv("DISPLAY")
+            << " (was the server started with -noreset?)";
         ASSERT_EQ(harness.error(), "");
+        ASSERT_TRUE(controls.available());
         found = controls.read();
         restore = true;
         // Locks off, so that letters and the keypad give their plain codes, and no server
@@ -368,36 +389,40 @@ TEST_F(keys_window_test, pause_holds_the_program_until_the_next_key_which_is_swa
 
     harness.tap(XK_Pause);
     const std::optional<program_status> held =
-        wait_for_status([](const program_status& s) { return s.paused; });
+        wait_for_status([](const program_status& s) { return s.holds > 0; });
     ASSERT_TRUE(held.has_value()) << "the program did not reach a statement check paused";
 
     // An absence can only be watched for a while: some twenty passes of the program's loop.
-    const std::optional<capture> frozen = harness.capture_window();
-    ASSERT_TRUE(frozen.has_value());
+    // The program builds every frame itself, so the window can show nothing the program did
+    // not do; a present already under way when the key came may still show an earlier pass.
     for (int look = 0; look < 25; ++look) {
         std::this_thread::sleep_for(milliseconds(10));
-        std::optional<capture> now = harness.capture_window();
-        ASSERT_TRUE(now.has_value());
-        ASSERT_TRUE(now->pixels == frozen->pixels) << "the window changed while paused";
-        std::optional<program_status> status = read_status(status_path);
+        ASSERT_TRUE(harness.wait_for_screen([](const decoded_screen&) { return true; }));
+        const std::optional<uint32_t> shown = shown_counter(harness.last_screen());
+        ASSERT_TRUE(shown.has_value()) << text_of(harness.last_screen());
+        ASSERT_LE(*shown, held->counter) << "the window moved on while paused";
+        const std::optional<program_status> status = read_status(status_path);
         ASSERT_TRUE(status.has_value());
         ASSERT_EQ(status->counter, held->counter) << "the program ran while paused";
-        ASSERT_TRUE(status->paused);
+        ASSERT_EQ(status->holds, 1u);
     }
 
     harness.tap(XK_x); // ends the pause; its press reaches neither buffer
-    ASSERT_TRUE(wait_for_status([&](const program_status& s) {
-        return s.counter > held->counter && !s.paused;
-    })) << "the program did not go on after the key";
+    ASSERT_TRUE(wait_for_status([&](const program_status& s) { return s.counter > held->counter; }))
+        << "the program did not go on after the key";
+    EXPECT_TRUE(harness.wait_for_screen([&](const decoded_screen& s) {
+        const std::optional<uint32_t> shown = shown_counter(s);
+        return shown && *shown > held->counter;
+    })) << "the window did not move on after the key";
 
-    harness.tap(XK_z);
-    auto [hits, presses] = next_entries(4, 1, "the pause's releases, then z");
-    ASSERT_EQ(hits.size(), 4u);
-    std::vector<std::string> releases = {hits[0], hits[1]};
+    // The two releases, and no press: the key that ended the pause is swallowed. z comes only
+    // once both releases are shown, so a stray entry would sit before its own.
+    auto [releases, presses] = next_entries(2, 0, "the releases of Pause and x");
+    ASSERT_EQ(releases.size(), 2u);
     std::sort(releases.begin(), releases.end());
     EXPECT_EQ(joined(releases), "[-100019 -120]");
-    EXPECT_EQ(joined({hits[2], hits[3]}), "[122 -122]");
-    EXPECT_EQ(joined(presses), "[122]");
+    harness.tap(XK_z);
+    expect_next({122, -122}, {"122"}, "z after the pause");
 }
 
 // ---- Ctrl+Break ----------------------------------------------------------------------------

@@ -13,10 +13,10 @@
 // never shows an entry half written.
 //
 // With a file path as the first argument (absolute: the runtime works in the program's
-// directory) the program keeps "counter paused" in that file: rewritten on every pass, and
-// with paused 1 just before a statement check that the Pause key will hold. The window shows
-// nothing new while paused, so this is how a test learns that the pause took hold and that
-// the program stayed still during it.
+// directory) the program keeps "counter holds" in that file, rewritten on every pass and
+// whenever it comes to a statement check while paused: holds counts those arrivals. The window
+// shows nothing new while paused, so this is how a test learns that the pause took hold and
+// that the program stayed still during it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,24 +42,28 @@ constexpr int32_t press_first_row = 16, press_rows = 9;
 int32_t mark = 0;
 int status_file = -1;
 uint32_t counter = 0;
+uint32_t holds = 0; // statement checks entered while paused
 uint32_t hits_shown = 0;
 uint32_t presses_shown = 0;
 
-void write_status(bool paused) {
+void write_status() {
     if (status_file < 0) return;
     char record[32];
-    const int length = std::snprintf(record, sizeof record, "%010u %d\n", counter, paused ? 1 : 0);
+    const int length = std::snprintf(record, sizeof record, "%010u %010u\n", counter, holds);
     // Fixed width at offset 0: a reader never sees a shorter record's leftovers.
     [[maybe_unused]] const ssize_t written = pwrite(status_file, record, length, 0);
 }
 
 // Every statement ends here. Pause sets paused before event_pending, so once the pending
-// word is seen set by a Pause, paused reads set too and the status says so before
+// word is seen set by a Pause, paused reads set too and the status counts the hold before
 // statement_check holds the program.
 void end_statement() {
     gh::release_temporaries(mark, 0);
     if (gh::shared.event_pending.load()) {
-        if (gh::shared.paused.load()) write_status(true);
+        if (gh::shared.paused.load()) {
+            ++holds;
+            write_status();
+        }
         gh::statement_check(0);
     }
 }
@@ -125,7 +129,7 @@ void show_keys() {
             ++presses_shown;
             show_entry(presses_shown, press_bytes(press), press_first_row, press_rows);
         }
-        write_status(false);
+        write_status();
         gh::display_now();
         end_statement();
         gh::platform::sleep_ms(9);
