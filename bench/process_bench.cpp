@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -233,8 +234,21 @@ bool held_at(const settings& config, const char* state, x11_window_harness& harn
     return true;
 }
 
+// A harness on a fresh connection. The X server may refuse a connection for a moment right
+// after a client went away, so a refusal is tried again for a few seconds.
+std::unique_ptr<x11_window_harness> connect_harness() {
+    auto harness = std::make_unique<x11_window_harness>();
+    for (int attempt = 0; !harness->available() && attempt < 50; ++attempt) {
+        sleep_for_ms(100);
+        harness = std::make_unique<x11_window_harness>();
+    }
+    if (!harness->available()) fail(*harness, "cannot connect to the X display");
+    return harness;
+}
+
 run_result measure_game(const settings& config) {
-    x11_window_harness harness;
+    const std::unique_ptr<x11_window_harness> connection = connect_harness();
+    x11_window_harness& harness = *connection;
     run_result result;
     result.startup_ms = start_and_wait_for(harness, {config.game, {}, {}, ""},
                                            std::string(gh::texts::introduction[0]));
@@ -290,7 +304,8 @@ run_result measure_game(const settings& config) {
 }
 
 run_result measure_minimal(const settings& config, const std::string& renderer_file) {
-    x11_window_harness harness;
+    const std::unique_ptr<x11_window_harness> connection = connect_harness();
+    x11_window_harness& harness = *connection;
     run_result result;
     result.startup_ms = start_and_wait_for(harness, {config.minimal, {renderer_file}, {}, ""},
                                            "Minimal freeglut window.");
