@@ -176,19 +176,19 @@ bool key_down_locked(int32_t c) {
                 push_key_press(0, static_cast<uint8_t>(k >> 8));
             } else {
                 append_scan(row.scan);
-                if (k == code_insert && !was_held && !shift_held() && !ctrl_held() && !alt_held()) {
+                if (k == code_insert && !was_held && !shift_held() && !ctrl_held() && !alt_held())
                     toggle_held(code_insert_mode);
-                    update_shift_state_locked();
-                }
                 push_translated(row);
             }
         } else {
             if (const uint8_t scan = modifier_scan(k)) append_scan(scan);
             if (k == code_scroll_lock_key && !was_held && !ctrl_held())
                 toggle_held(code_scroll_lock_on);
-            update_shift_state_locked();
         }
     }
+    // held_keys changed on every path, and the shift-state bytes must say so: Pause, a key
+    // swallowed by the end of a pause and Break would otherwise leave them stale.
+    update_shift_state_locked();
     shared.key_wake_flag = 1;
     return toggle_full_screen;
 }
@@ -203,11 +203,10 @@ void key_up_locked(int32_t c) {
     } else if (c < 65536) {
         const key_translation_row& row = key_translation(c);
         if (row.normal != 0) append_scan(static_cast<uint8_t>(row.scan + 128));
-        if (c == code_insert) update_shift_state_locked();
     } else if (c >= code_num_lock && c <= code_alt_left) {
         append_scan(static_cast<uint8_t>(modifier_scan(c) + 128));
-        update_shift_state_locked();
     }
+    update_shift_state_locked(); // Pause and System Request have bits too
 }
 
 void run_key_down(int32_t code, std::unique_lock<std::mutex>& lock) {

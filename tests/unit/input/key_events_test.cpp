@@ -129,10 +129,15 @@ const key_case key_cases[] = {
      .held = {{97}}, .scans = {{30}}},
     {.name = "pause",
      .steps = {{op::down, 100019}},
-     .ring = {}, .presses = {}, .held = {{100019}}, .paused = 1},
+     .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .held = {{100019}},
+     .paused = 1},
     {.name = "pause_twice_stays_paused",
      .steps = {{op::down, 100019}, {op::down, 100019}},
-     .ring = {}, .presses = {}, .paused = 1},
+     .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .paused = 1},
+    {.name = "shift_that_ends_a_pause_is_swallowed_but_shows_as_held",
+     .steps = {{op::down, 100019}, {op::up, 100019}, {op::special, GLUT_KEY_SHIFT_L}},
+     .ring = {-100019}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10},
+     .held = {{100304}}},
     {.name = "pause_then_a_letter_resumes_and_swallows_it",
      .steps = {{op::down, 100019}, {op::up, 100019}, {op::chr, 'x'}, {op::chr_up, 'x'}},
      .ring = {-100019, -120}, .presses = {}, .held = no_codes, .scans = {{173}}},
@@ -174,7 +179,7 @@ const key_case key_cases[] = {
      .ring = {20992, -20992, 20992, -20992}, .presses = times({0, 82}, 2), .held = no_codes},
     {.name = "shift_insert_keeps_the_mode",
      .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_INSERT}},
-     .ring = {100304, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x00, 0x10}},
+     .ring = {100304, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x80, 0x10}},
     {.name = "character_0",
      .steps = {{op::down, 0}, {op::up, 0}},
      .ring = {200013, -200013}, .presses = {{0, 0}}, .held = no_codes},
@@ -382,8 +387,8 @@ TEST_F(key_events_test, each_modifier_and_lock_key_sets_its_shift_state_bits) {
         {100300, {0x20, 0x00, 0x10}, {0x00, 0x00, 0x10}, {69, 197}},
         {100301, {0x40, 0x00, 0x10}, {0x00, 0x00, 0x10}, {58, 186}},
         {100302, {0x10, 0x10, 0x10}, {0x10, 0x00, 0x10}, {70, 198}}, // Scroll Lock stays on
-        // System Request has no scan code, and its release does not rewrite the bytes.
-        {100317, {0x00, 0x04, 0x10}, {0x00, 0x04, 0x10}, {}},
+        // System Request has no scan code; its bit goes with its release all the same.
+        {100317, {0x00, 0x04, 0x10}, {0x00, 0x00, 0x10}, {}},
     };
     const uint8_t* memory = low_memory();
     auto bytes = [&] { return std::array<int, 3>{memory[0x417], memory[0x418], memory[0x496]}; };
