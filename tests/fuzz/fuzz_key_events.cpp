@@ -1,0 +1,460 @@
+// Sequences of key-downs and key-ups as the window, the native key watch and the lock-key
+// mirror deliver them, with the program's reads in between. Checked after every step:
+// held_keys holds no code twice, the three shift-state bytes say what held_keys says, the
+// key-press buffer's head and tail stay on its slots and it grows by at most one entry per
+// key-down, and the key-hit ring gives back exactly the codes that were recorded, at most
+// the last 8191 of them, oldest first.
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "runtime/core/low_memory.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/input/key_buffers.h"
+#include "runtime/input/key_events.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/keyboard_state.h"
+#include "runtime/strings/text_string.h"
+#include "tests/fuzz/fuzz_input.h"
+
+using namespace gh;
+
+namespace {
+
+constexpr std::size_t ring_capacity = 8191;
+
+constexpr int32_t code_zero_char = 200013;
+constexpr int32_t code_pause = 100019;
+constexpr int32_t code_num_lock = 100300;
+constexpr int32_t code_caps_lock = 100301;
+constexpr int32_t code_scroll_lock_key = 100302;
+constexpr int32_t code_shift_right = 100303, code_shift_left = 100304;
+constexpr int32_t code_ctrl_right = 100305, code_ctrl_left = 100306;
+constexpr int32_t code_alt_right = 100307, code_alt_left = 100308;
+constexpr int32_t code_system_request = 100317;
+constexpr int32_t code_break = 100318;
+constexpr int32_t code_scroll_lock_on = 200011;
+constexpr int32_t code_insert_mode = 200012;
+constexpr int32_t code_insert = 0x5200;
+
+class fuzz_keyboard final : public platform::keyboard_state {
+  public:
+    bool caps_lock_on() override { return caps; }
+    bool num_lock_on() override { return num; }
+    bool scroll_lock_on() override { return scroll; }
+    bool is_down(platform::physical_key key) override {
+        return (held >> static_cast<unsigned>(key)) & 1u;
+    }
+    bool caps = false, num = false, scroll = false;
+    unsigned held = 0;
+};
+
+class instant_clock final : public platform::clock_source {
+  public:
+    int64_t elapsed_ms() override { return now_; }
+    void sleep_ms(int64_t ms) override { now_ += ms; }
+    bool local_ms_since_midnight(uint32_t& ms) override {
+        ms = 0;
+        return true;
+    }
+
+  private:
+    int64_t now_ = 0;
+};
+
+std::atomic<int> alt_enter_calls{0};
+void count_alt_enter() {
+    ++alt_enter_calls;
+}
+
+bool contains(const std::vector<int32_t>& held, int32_t code) {
+    return std::find(held.begin(), held.end(), code) != held.end();
+}
+
+// Codes a key-down or key-up can carry: every character, every two-byte code, the modifier,
+// lock, Pause and Break codes and the rest of their range.
+int32_t some_code(fuzzing::fuzz_input& in) {
+    switch (in.byte() % 6) {
+    case 0:
+    case 1:
+        return in.byte();
+    case 2:
+        return in.value<uint16_t>();
+    case 3:
+        return static_cast<int32_t>(in.byte() % 8) * 0x100 + 0x4700; // the cursor block
+    case 4:
+        return code_pause + in.byte() % 2 * (code_num_lock - code_pause) + in.byte() % 20;
+    default:
+        return 100000 + static_cast<int32_t>(in.value<uint32_t>() % 200100);
+    }
+}
+
+// The code a freeglut special constant stands for; 0 for constants that are ignored.
+int32_t special_code(int key) {
+    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F10) return 0x3B00 + (key - GLUT_KEY_F1) * 0x100;
+    switch (key) {
+    case GLUT_KEY_F11:
+        return 0x8500;
+    case GLUT_KEY_F12:
+        return 0x8600;
+    case GLUT_KEY_LEFT:
+        return 0x4B00;
+    case GLUT_KEY_UP:
+        return 0x4800;
+    case GLUT_KEY_RIGHT:
+        return 0x4D00;
+    case GLUT_KEY_DOWN:
+        return 0x5000;
+    case GLUT_KEY_PAGE_UP:
+        return 0x4900;
+    case GLUT_KEY_PAGE_DOWN:
+        return 0x5100;
+    case GLUT_KEY_HOME:
+        return 0x4700;
+    case GLUT_KEY_END:
+        return 0x4F00;
+    case GLUT_KEY_INSERT:
+        return code_insert;
+    case GLUT_KEY_DELETE:
+        return 0x5300;
+    case GLUT_KEY_SHIFT_L:
+        return code_shift_left;
+    case GLUT_KEY_SHIFT_R:
+        return code_shift_right;
+    case GLUT_KEY_CTRL_L:
+        return code_ctrl_left;
+    case GLUT_KEY_CTRL_R:
+        return code_ctrl_right;
+    case GLUT_KEY_ALT_L:
+        return code_alt_left;
+    case GLUT_KEY_ALT_R:
+        return code_alt_right;
+    default:
+        return 0;
+    }
+}
+
+class runner {
+  public:
+    explicit runner(fuzzing::fuzz_input& in) : in_(in) {}
+
+    void run() {
+        // Start-up: lock toggles and keys held when the program starts; none of it reaches
+        // the program.
+        const uint8_t start = in_.byte();
+        keyboard_.caps = start & 1;
+        keyboard_.num = start & 2;
+        keyboard_.scroll = start & 4;
+        keyboard_.held = in_.byte() & 0x7F;
+        init_key_state();
+        check();
+        GH_FUZZ_CHECK(read_key_hit() == 0);
+
+        while (!in_.empty()) {
+            step();
+            check();
+        }
+        // Everything still recorded comes back in order, then nothing.
+        drain_ring();
+    }
+
+  private:
+    // The modifiers as key_down will see them, from held_keys before the call.
+    bool ctrl_held(const std::vector<int32_t>& held) {
+        return contains(held, code_ctrl_left) || contains(held, code_ctrl_right);
+    }
+    bool alt_held(const std::vector<int32_t>& held) {
+        return contains(held, code_alt_left) || contains(held, code_alt_right);
+    }
+    bool shift_held(const std::vector<int32_t>& held) {
+        return contains(held, code_shift_left) || contains(held, code_shift_right);
+    }
+
+    void record(int32_t code) {
+        if (ring_.size() == ring_capacity) ring_.pop_front(); // a full ring drops its oldest
+        ring_.push_back(code);
+    }
+
+    // key_down of c, with what it must record.
+    void down(int32_t c) {
+        const std::vector<int32_t> held = held_keys_snapshot();
+        const bool was_paused = shared.paused.load() != 0;
+        const int before_presses = presses_waiting();
+        const int alt_enters = alt_enter_calls.load();
+        shared.key_wake_flag = 0;
+
+        key_down(c);
+
+        if (c == 0) c = code_zero_char;
+        bool recorded = false, toggles = false;
+        if (c == code_break) {
+            GH_FUZZ_CHECK(shared.exit_requested.load() == 1);
+            shared.exit_requested = 0;
+        } else if (c == code_pause || (c == code_num_lock && ctrl_held(held))) {
+            GH_FUZZ_CHECK(shared.paused.load() == 1);
+        } else if (was_paused) {
+            GH_FUZZ_CHECK(shared.paused.load() == 0); // the key that resumes is consumed
+        } else if (c == 13 && alt_held(held)) {
+            toggles = true;
+        } else {
+            recorded = true;
+            record(c);
+        }
+        GH_FUZZ_CHECK(alt_enter_calls.load() == alt_enters + (toggles ? 1 : 0));
+        GH_FUZZ_CHECK(shared.key_wake_flag.load() == 1);
+        const int after_presses = presses_waiting();
+        if (!recorded)
+            GH_FUZZ_CHECK(after_presses == before_presses);
+        else if (before_presses == 15)
+            GH_FUZZ_CHECK(after_presses == 15); // full: the newest is dropped
+        else
+            GH_FUZZ_CHECK(after_presses == before_presses || after_presses == before_presses + 1);
+        GH_FUZZ_CHECK(contains(held_keys_snapshot(), c));
+    }
+
+    void up(int32_t c) {
+        const int before_presses = presses_waiting();
+        key_up(c);
+        if (c == 0) c = code_zero_char;
+        record(-c);
+        GH_FUZZ_CHECK(presses_waiting() == before_presses);
+        GH_FUZZ_CHECK(!contains(held_keys_snapshot(), c));
+    }
+
+    void step() {
+        switch (in_.byte() % 10) {
+        case 0:
+            down(some_code(in_));
+            break;
+        case 1:
+            up(some_code(in_));
+            break;
+        case 2: { // the character callbacks, with freeglut's modifier bits
+            const uint8_t ch = in_.byte();
+            const int modifiers =
+                in_.byte() & (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT);
+            const bool press = in_.byte() & 1;
+            int32_t code = ch;
+            if (modifiers & GLUT_ACTIVE_CTRL) {
+                if (code == 10)
+                    code = 13;
+                else if (code >= 1 && code <= 26)
+                    code += shift_held(held_keys_snapshot()) ? 64 : 96;
+            }
+            if (code == 127) code = 0x5300;
+            // The expectations come from the same steps as a direct call with the code.
+            if (press) {
+                expect_down_via([&] { character_key_event(ch, modifiers, true); }, code);
+            } else {
+                const int before_presses = presses_waiting();
+                character_key_event(ch, modifiers, false);
+                record(code == 0 ? -code_zero_char : -code);
+                GH_FUZZ_CHECK(presses_waiting() == before_presses);
+            }
+            break;
+        }
+        case 3: { // the special callbacks: constants outside the table are ignored
+            const int key = in_.byte() % 128;
+            const bool press = in_.byte() & 1;
+            const int32_t code = special_code(key);
+            if (code == 0) {
+                const std::size_t before = held_keys_snapshot().size();
+                special_key_event(key, press);
+                GH_FUZZ_CHECK(held_keys_snapshot().size() == before);
+            } else if (press) {
+                expect_down_via([&] { special_key_event(key, true); }, code);
+            } else {
+                special_key_event(key, false);
+                record(-code);
+            }
+            break;
+        }
+        case 4: { // the native watch: Pause and Break
+            const bool press = in_.byte() & 1;
+            const int32_t code = in_.byte() & 1 ? code_pause : code_break;
+            if (press)
+                expect_down_via([&] { native_key_event(code, true); }, code);
+            else
+                up(code);
+            break;
+        }
+        case 5: { // the lamps change; the display thread's mirror follows them
+            const uint8_t lamps = in_.byte();
+            keyboard_.caps = lamps & 1;
+            keyboard_.num = lamps & 2;
+            keyboard_.scroll = lamps & 4;
+            mirror();
+            break;
+        }
+        case 6: { // the program reads codes
+            int n = in_.byte() % 40 + 1;
+            while (n-- > 0)
+                read_one_code();
+            break;
+        }
+        case 7: { // the program reads key presses
+            int n = in_.byte() % 20 + 1;
+            while (n-- > 0) {
+                const int before = presses_waiting();
+                const int32_t mark = temp_mark();
+                const text_string* s = read_key_press();
+                GH_FUZZ_CHECK(s->length >= 0 && s->length <= 2);
+                GH_FUZZ_CHECK((s->length == 0) == (before == 0));
+                if (s->length == 2) GH_FUZZ_CHECK(s->text[0] == 0);
+                release_temporaries(mark, 0);
+                GH_FUZZ_CHECK(presses_waiting() == (before > 0 ? before - 1 : 0));
+            }
+            break;
+        }
+        case 8: { // a burst of one key, auto-repeated or typed: enough to overflow the ring
+            const int32_t code = some_code(in_);
+            const int repeats = in_.value<uint16_t>() % 9000;
+            const bool with_release = in_.byte() & 1;
+            for (int i = 0; i < repeats; ++i) {
+                down(code);
+                if (with_release) up(code);
+            }
+            break;
+        }
+        case 9: // a runtime error pending: read_key_press gives nothing and takes nothing
+            shared.pending_error = 5;
+            {
+                const int before = presses_waiting();
+                const int32_t mark = temp_mark();
+                GH_FUZZ_CHECK(read_key_press()->length == 0);
+                release_temporaries(mark, 0);
+                GH_FUZZ_CHECK(presses_waiting() == before);
+            }
+            shared.pending_error = 0;
+            break;
+        }
+    }
+
+    // A key-down through a callback: what it records follows from the code it maps to.
+    template <typename Call> void expect_down_via(Call call, int32_t code) {
+        if (code == 0) code = code_zero_char;
+        const std::vector<int32_t> held = held_keys_snapshot();
+        const bool was_paused = shared.paused.load() != 0;
+        const int alt_enters = alt_enter_calls.load();
+        call();
+        const bool consumed = code == code_break || code == code_pause ||
+                              (code == code_num_lock && ctrl_held(held)) || was_paused;
+        const bool toggles = !consumed && code == 13 && alt_held(held);
+        if (!consumed && !toggles) record(code);
+        GH_FUZZ_CHECK(alt_enter_calls.load() == alt_enters + (toggles ? 1 : 0));
+        GH_FUZZ_CHECK(contains(held_keys_snapshot(), code));
+        GH_FUZZ_CHECK(shared.exit_requested.load() == (code == code_break ? 1 : 0));
+        shared.exit_requested = 0;
+    }
+
+    void mirror() {
+        const std::vector<int32_t> held = held_keys_snapshot();
+        bool paused = shared.paused.load() != 0;
+        mirror_lock_keys();
+        // Caps Lock, then Num Lock: a change becomes a key-down or key-up of the lock code.
+        const bool ctrl = ctrl_held(held);
+        for (const auto& [on, code] :
+             {std::pair{keyboard_.caps, code_caps_lock}, std::pair{keyboard_.num, code_num_lock}}) {
+            if (on == contains(held, code)) continue;
+            if (!on) {
+                record(-code);
+            } else if (code == code_num_lock && ctrl) {
+                paused = true;
+            } else if (paused) {
+                paused = false;
+            } else {
+                record(code);
+            }
+        }
+        const std::vector<int32_t> now = held_keys_snapshot();
+        GH_FUZZ_CHECK(contains(now, code_caps_lock) == keyboard_.caps);
+        GH_FUZZ_CHECK(contains(now, code_num_lock) == keyboard_.num);
+        GH_FUZZ_CHECK(contains(now, code_scroll_lock_on) == keyboard_.scroll);
+    }
+
+    void read_one_code() {
+        const int32_t code = read_key_hit();
+        if (ring_.empty()) {
+            GH_FUZZ_CHECK(code == 0);
+            return;
+        }
+        GH_FUZZ_CHECK(code == ring_.front());
+        ring_.pop_front();
+    }
+
+    void drain_ring() {
+        while (!ring_.empty())
+            read_one_code();
+        GH_FUZZ_CHECK(read_key_hit() == 0);
+    }
+
+    static int presses_waiting() {
+        const uint8_t* memory = low_memory();
+        const int head = memory[lm_key_head];
+        const int tail = memory[lm_key_tail];
+        return ((tail - head) / 2 + 16) % 16;
+    }
+
+    void check() {
+        const std::vector<int32_t> held = held_keys_snapshot();
+        for (std::size_t i = 0; i < held.size(); ++i)
+            GH_FUZZ_CHECK(std::find(held.begin() + static_cast<long>(i) + 1, held.end(), held[i]) ==
+                          held.end());
+
+        const uint8_t* memory = low_memory();
+        auto bit = [](bool on, int n) { return static_cast<uint8_t>(on ? 1u << n : 0u); };
+        const uint8_t want_0 =
+            bit(contains(held, code_shift_right), 0) | bit(contains(held, code_shift_left), 1) |
+            bit(ctrl_held(held), 2) | bit(alt_held(held), 3) |
+            bit(contains(held, code_scroll_lock_on), 4) | bit(contains(held, code_num_lock), 5) |
+            bit(contains(held, code_caps_lock), 6) | bit(contains(held, code_insert_mode), 7);
+        const uint8_t want_1 =
+            bit(contains(held, code_ctrl_left), 0) | bit(contains(held, code_alt_left), 1) |
+            bit(contains(held, code_system_request), 2) | bit(contains(held, code_pause), 3) |
+            bit(contains(held, code_scroll_lock_key), 4) | bit(contains(held, code_insert), 7);
+        const uint8_t want_2 =
+            bit(contains(held, code_ctrl_right), 0) | bit(contains(held, code_alt_right), 1) | 16;
+        GH_FUZZ_CHECK(memory[lm_shift_state_0] == want_0);
+        GH_FUZZ_CHECK(memory[lm_shift_state_1] == want_1);
+        GH_FUZZ_CHECK(memory[lm_shift_state_2] == want_2);
+
+        // The key-press buffer: head and tail on slots 30, 32, ..., 60, the high bytes 0.
+        for (const std::size_t offset : {lm_key_head, lm_key_tail}) {
+            const uint8_t v = memory[offset];
+            GH_FUZZ_CHECK(v >= 30 && v <= 60 && v % 2 == 0);
+            GH_FUZZ_CHECK(memory[offset + 1] == 0);
+        }
+    }
+
+    fuzzing::fuzz_input& in_;
+    std::deque<int32_t> ring_; // what the key-hit ring must give back
+    fuzz_keyboard& keyboard_ = keyboard();
+
+  public:
+    static fuzz_keyboard& keyboard() {
+        static fuzz_keyboard k;
+        return k;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static instant_clock clock;
+    platform::set_active_clock(&clock);
+    platform::set_active_keyboard_state(&runner::keyboard());
+    set_alt_enter_handler(count_alt_enter);
+
+    reset_control_words();
+    clear_low_memory();
+    init_string_storage(4096);
+    reset_key_state();
+
+    fuzzing::fuzz_input in(data, size);
+    runner(in).run();
+    return 0;
+}
