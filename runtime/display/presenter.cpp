@@ -150,6 +150,7 @@ handle_list& render_command_list() {
 
 void redisplay_tick(int) {
     window_backend& window = window_system();
+    presenter.tick_posted = 1;
     window.post_redisplay();
     int32_t interval = static_cast<int32_t>(1000.0 / presenter.refresh_rate);
     platform::sleep_ms(4);
@@ -277,7 +278,12 @@ void present_frame() {
     const bool order_matters = p.last_rendered_order != built && render_commands_waiting();
     // A picture drawn during a pause was never swapped in: the first present after shows it.
     const bool unshown = p.swap_held && !shared.paused.load();
-    if (!order_matters && !unshown && !is_new && p.fullscreen_request == -1 && !p.redraw_needed) {
+    // The window system asks for a present when the window's contents were lost (uncovered,
+    // exposed): the picture must be drawn again even though nothing new was built.
+    const bool window_asked = !p.tick_posted;
+    p.tick_posted = 0;
+    if (!order_matters && !unshown && !is_new && !window_asked && p.fullscreen_request == -1 &&
+        !p.redraw_needed) {
         p.in_present = 0;
         return;
     }

@@ -32,7 +32,10 @@ struct presenter_state {
     int32_t window_height = 400;
     int32_t reshape_pending = 0;
     int32_t redraw_needed = 0;
-    int32_t swap_held = 0;           // the last picture drawn was not swapped in (paused)
+    int32_t swap_held = 0; // the last picture drawn was not swapped in (paused)
+    // Set by redisplay_tick when it asks for a present. A display call without it comes from
+    // the window system (an uncovered window, an expose) and always draws.
+    int32_t tick_posted = 0;
     int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
     int32_t fullscreen_request = -1; // -1 none
     int32_t smooth_scaling = 0;

@@ -41,6 +41,11 @@ class presenter_test : public ::testing::Test {
         f.state = 3;
         last_built_order = f.order.load();
     }
+    // A present asked for by the redisplay tick, as almost every present is.
+    static void present_on_tick() {
+        presenter.tick_posted = 1;
+        present_frame();
+    }
     void forget_calls() {
         gl_calls.forget();
         window.calls.clear();
@@ -53,7 +58,7 @@ class presenter_test : public ::testing::Test {
 };
 
 TEST_F(presenter_test, before_the_first_frame_nothing_is_drawn_or_swapped) {
-    present_frame();
+    present_on_tick();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_EQ(window.swaps, 0);
     EXPECT_EQ(presenter.in_present, 0);
@@ -61,7 +66,7 @@ TEST_F(presenter_test, before_the_first_frame_nothing_is_drawn_or_swapped) {
 
 TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed) {
     ready_frame(2, 0xFF00AA00u);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(frame_ring[2].state, 4);
     EXPECT_EQ(gl_calls.count("tex_image 640x400"), 1);
     ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
@@ -71,12 +76,12 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
     EXPECT_TRUE(window.reshapes.empty()) << "the window already has the frame's size";
 
     forget_calls();
-    present_frame(); // nothing new
+    present_on_tick(); // nothing new
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_EQ(window.swaps, 0);
 
     window_reshaped(640, 400); // a reshape forces a redraw of the same texture
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(gl_calls.count("tex_image"), 0);
     EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
     EXPECT_EQ(window.swaps, 1);
@@ -85,14 +90,14 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
     // for it the picture is the same, so nothing is drawn.
     forget_calls();
     ++last_built_order;
-    present_frame();
+    present_on_tick();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_EQ(window.swaps, 0);
 
     // A render command queued for the new number makes the present draw the same texture.
     ++last_built_order;
     queue_render_command(4, 0, 0);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(gl_calls.count("tex_image"), 0);
     EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
     EXPECT_EQ(window.swaps, 1);
@@ -100,14 +105,14 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
 
 TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     uint32_t first_texture =
         hardware_image_record(presenter.software_screen_hardware_frame)->texture;
     ready_frame(1, 2);
     ready_frame(0, 3);
     forget_calls();
 
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(frame_ring[0].state, 4);
     EXPECT_EQ(frame_ring[1].state, 1) << "a ready frame older than the choice is dropped";
     EXPECT_EQ(frame_ring[2].state, 1) << "the previously shown frame is freed";
@@ -123,7 +128,7 @@ TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed)
 
 TEST_F(presenter_test, a_frame_of_another_size_or_a_failed_replacement_gets_a_new_texture) {
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     struct step {
         const char* name;
         int32_t width, height;
@@ -137,7 +142,7 @@ TEST_F(presenter_test, a_frame_of_another_size_or_a_failed_replacement_gets_a_ne
         gl_calls.sub_upload_fails = c.replacement_fails;
         ready_frame(presenter.frame_width == 640 ? 1 : 0, 7, c.width, c.height);
         forget_calls();
-        present_frame();
+        present_on_tick();
         EXPECT_EQ(gl_calls.count("delete_texture " + std::to_string(old_texture)), 1);
         EXPECT_EQ(
             gl_calls.count("tex_image " + std::to_string(c.width) + "x" + std::to_string(c.height)),
@@ -150,27 +155,27 @@ TEST_F(presenter_test, a_frame_of_another_size_or_a_failed_replacement_gets_a_ne
 TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {
     shared.paused = 1;
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(gl_calls.count("draw_triangles"), 1);
     EXPECT_EQ(window.swaps, 0);
     EXPECT_EQ(frame_ring[2].state, 4);
 
     shared.paused = 0;
-    present_frame(); // nothing new, but the paused picture was never shown
+    present_on_tick(); // nothing new, but the paused picture was never shown
     EXPECT_EQ(window.swaps, 1);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(window.swaps, 1);
 
     ready_frame(1, 2);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(window.swaps, 2);
 }
 
 TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     window_reshaped(800, 600); // the user dragged the window larger
-    present_frame();
+    present_on_tick();
     ASSERT_EQ(window.reshapes.size(), 1u);
     EXPECT_EQ(window.reshapes[0], std::make_pair(640, 400));
     EXPECT_EQ(presenter.reshape_pending, 1);
@@ -181,7 +186,7 @@ TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
 
     window_reshaped(640, 400);
     EXPECT_EQ(presenter.reshape_pending, 0);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(window.reshapes.size(), 1u);
 }
 
@@ -267,7 +272,7 @@ TEST(map_rect_to_window, table) {
 // between: stretched, stretched smoothed, aspect kept, aspect kept smoothed, windowed.
 TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     struct step {
         int32_t mode, smooth;
     } expected[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 1}, {1, 0}};
@@ -279,13 +284,13 @@ TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
         int full_screens = window.full_screens;
         std::size_t reshapes = window.reshapes.size();
         ++last_built_order; // the display thread's build cycle moves it all the time
-        present_frame();
+        present_on_tick();
         // The window system answers a full-screen or size request with a reshape.
         if (window.full_screens > full_screens) window_reshaped(1920, 1080);
         if (window.reshapes.size() > reshapes)
             window_reshaped(window.reshapes.back().first, window.reshapes.back().second);
         ++last_built_order;
-        present_frame();
+        present_on_tick();
         EXPECT_EQ(presenter.fullscreen_mode, expected[press].mode);
         EXPECT_EQ(presenter.smooth_scaling, expected[press].smooth);
         EXPECT_EQ(presenter.fullscreen_request, -1);
@@ -302,7 +307,7 @@ TEST_F(presenter_test, quick_presses_before_a_present_leave_no_stale_request) {
     EXPECT_EQ(presenter.fullscreen_mode, 0);
 
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(window.full_screens, 0);
 }
 
@@ -310,7 +315,7 @@ TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewp
     presenter.fullscreen_mode = 2;
     window_reshaped(1920, 1080);
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     // The frame, then one batch of two bars.
     ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
     EXPECT_EQ(gl_calls.drawn_vertices[0],
@@ -322,7 +327,7 @@ TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewp
 
     forget_calls();
     window_reshaped(640, 800); // bars top and bottom now
-    present_frame();
+    present_on_tick();
     ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
     EXPECT_EQ(gl_calls.drawn_vertices[1],
               (std::vector<float>{0, 0,   640, 0,   0, 200, 0, 200, 640, 0,   640, 200,
@@ -332,7 +337,7 @@ TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewp
 
 TEST_F(presenter_test, an_empty_render_command_list_does_nothing) {
     ready_frame(2, 1);
-    present_frame();
+    present_on_tick();
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(render_commands.first, 0);
 }
@@ -373,6 +378,17 @@ TEST_F(presenter_test, a_broken_render_command_chain_is_reported) {
     EXPECT_EQ(shown[4].text, "Renderer: Command does not exist.");
     run_render_commands(4); // the rest of this present skips the list
     EXPECT_EQ(boxes.boxes().size(), 5u);
+}
+
+TEST_F(presenter_test, a_present_the_window_system_asks_for_draws_the_same_frame_again) {
+    ready_frame(0, 0xFF00AA00);
+    present_on_tick();
+    forget_calls();
+    present_on_tick(); // nothing new: nothing drawn
+    EXPECT_EQ(window.swaps, 0);
+    present_frame(); // an expose, e.g. the window was uncovered: its contents must come back
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_FALSE(gl_calls.calls.empty());
 }
 
 } // namespace
