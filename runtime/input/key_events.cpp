@@ -67,6 +67,8 @@ struct key_state {
     uint8_t scan_queue[256] = {};   // ring of press and release scan codes
     int scan_start = 0;
     int scan_count = 0;
+    // Whether the last Ctrl+13 press was the Enter key rather than M; its release follows it.
+    bool ctrl_13_was_enter = false;
     std::atomic<void (*)()> alt_enter{nullptr};
 };
 
@@ -284,12 +286,22 @@ void update_shift_state() {
 }
 
 void character_key_event(unsigned char ch, int glut_modifiers, bool down) {
+    const bool ctrl = (glut_modifiers & GLUT_ACTIVE_CTRL) != 0;
+    // On X11 freeglut delivers Ctrl+Enter as 13, the byte of Ctrl+M; only the key itself tells
+    // them apart. The platform is asked outside the lock (it may wait a moment for its watch).
+    const bool enter_down =
+        ctrl && ch == 13 && down && platform::active_keyboard_state().ctrl_13_press_was_enter();
     std::unique_lock lock(keys.lock);
     int32_t code = ch;
-    if (glut_modifiers & GLUT_ACTIVE_CTRL) {
+    if (ctrl) {
+        bool enter = code == 10;
+        if (code == 13) {
+            if (down) keys.ctrl_13_was_enter = enter_down;
+            enter = keys.ctrl_13_was_enter;
+        }
         // A control character is turned back into its letter. Shift comes from the held keys:
         // freeglut reports Caps Lock as Shift, and Caps Lock must not make Ctrl+A upper case.
-        if (code == 10)
+        if (enter)
             code = 13;
         else if (code >= 1 && code <= 26)
             code += shift_held() ? 64 : 96;
@@ -390,6 +402,7 @@ void reset_key_state() {
     keys.held_keys.clear(); // keeps its storage
     keys.scan_start = 0;
     keys.scan_count = 0;
+    keys.ctrl_13_was_enter = false;
 }
 
 std::vector<int32_t> held_keys_snapshot() {

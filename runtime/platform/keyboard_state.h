@@ -15,6 +15,7 @@ enum class physical_key : uint8_t {
     alt_left,
     alt_right,
     scroll_lock,
+    enter, // the main Enter key or the keypad's
 };
 
 class keyboard_state {
@@ -25,8 +26,11 @@ class keyboard_state {
     virtual bool caps_lock_on() = 0;
     virtual bool num_lock_on() = 0;
     virtual bool scroll_lock_on() = 0;
-    // Whether the key is physically down now (start-up only).
+    // Whether the key is physically down now.
     virtual bool is_down(physical_key key) = 0;
+    // X11 gives Ctrl+Enter and Ctrl+M as the same byte, 13. Called by the window thread once for
+    // each press of 13 with Ctrl that the window reported: true when the Enter key made it.
+    virtual bool ctrl_13_press_was_enter() { return is_down(physical_key::enter); }
 };
 
 // The X11 keyboard: XKB indicators and XQueryKeymap on a connection of its own, opened on first

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -14,6 +16,12 @@
 namespace gh::platform {
 
 namespace {
+
+// Presses of Enter (main or keypad) and of M made with Ctrl held, as the native key watch saw
+// them on the game's window. Written by the watch thread, read by the window thread.
+std::atomic<uint64_t> ctrl_enter_presses{0};
+std::atomic<uint64_t> ctrl_m_presses{0};
+std::atomic<bool> watch_running{false};
 
 // A Display* must be used by one thread at a time: start-up and the display thread both ask,
 // so every use goes through the mutex.
@@ -30,38 +38,63 @@ class x11_keyboard final : public keyboard_state {
     bool is_down(physical_key key) override {
         std::lock_guard lock(mutex_);
         if (!connect()) return false;
-        KeySym sym = NoSymbol;
         switch (key) {
         case physical_key::shift_left:
-            sym = XK_Shift_L;
-            break;
+            return down_now({XK_Shift_L});
         case physical_key::shift_right:
-            sym = XK_Shift_R;
-            break;
+            return down_now({XK_Shift_R});
         case physical_key::ctrl_left:
-            sym = XK_Control_L;
-            break;
+            return down_now({XK_Control_L});
         case physical_key::ctrl_right:
-            sym = XK_Control_R;
-            break;
+            return down_now({XK_Control_R});
         case physical_key::alt_left:
-            sym = XK_Alt_L;
-            break;
+            return down_now({XK_Alt_L});
         case physical_key::alt_right:
-            sym = XK_Alt_R;
-            break;
+            return down_now({XK_Alt_R});
         case physical_key::scroll_lock:
-            sym = XK_Scroll_Lock;
-            break;
+            return down_now({XK_Scroll_Lock});
+        case physical_key::enter:
+            return down_now({XK_Return, XK_KP_Enter});
         }
-        const KeyCode code = XKeysymToKeycode(display_, sym);
-        if (code == 0) return false; // the keymap has no such key
-        char keys[32] = {};
-        XQueryKeymap(display_, keys);
-        return (keys[code / 8] >> (code % 8)) & 1;
+        return false;
+    }
+
+    // The watch sees every key event of the window on its own connection, so it has counted
+    // the press (or will within moments: both connections get the event from the server at
+    // once). Without a watch the key still down now is the best answer there is.
+    bool ctrl_13_press_was_enter() override {
+        if (!watch_running.load()) return is_down(physical_key::enter);
+        for (int waited = 0; waited < 100; ++waited) {
+            if (ctrl_enter_presses.load() > enter_taken_) {
+                ++enter_taken_;
+                return true;
+            }
+            if (ctrl_m_presses.load() > m_taken_) {
+                ++m_taken_;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
   private:
+    // Presses of the watch's counts already matched with a press from the window (window
+    // thread only).
+    uint64_t enter_taken_ = 0;
+    uint64_t m_taken_ = 0;
+
+    // Whether any of the keys is down now. A key the keymap lacks counts as up.
+    bool down_now(std::initializer_list<KeySym> syms) {
+        char keys[32] = {};
+        XQueryKeymap(display_, keys);
+        for (KeySym sym : syms) {
+            const KeyCode code = XKeysymToKeycode(display_, sym);
+            if (code != 0 && ((keys[code / 8] >> (code % 8)) & 1)) return true;
+        }
+        return false;
+    }
+
     // Opens the connection on first use. Without a display it stays closed and every answer is
     // "off"; it is not retried, since a dead server would cost a connect attempt per question.
     bool connect() {
@@ -125,6 +158,11 @@ void watch_loop(Display* display, int wake_fd, native_key_fn on_key, bool detect
                     next.xkey.time == event.xkey.time)
                     continue;
             }
+            if (event.type == KeyPress && (event.xkey.state & ControlMask)) {
+                const KeySym plain = XLookupKeysym(&event.xkey, 0);
+                if (plain == XK_Return || plain == XK_KP_Enter) ++ctrl_enter_presses;
+                if (plain == XK_m) ++ctrl_m_presses;
+            }
             // XLookupString honours the key's levels: with Ctrl held the Pause key gives Break.
             KeySym sym = NoSymbol;
             char text[8];
@@ -143,6 +181,7 @@ void stop_watch_locked() {
     const char stop = 1;
     [[maybe_unused]] const ssize_t written = write(watch.wake_write, &stop, 1);
     watch.thread.join();
+    watch_running = false;
     XCloseDisplay(watch.display);
     watch.display = nullptr;
     close(watch.wake_read);
@@ -202,6 +241,7 @@ bool start_native_key_watch(unsigned long x_window, native_key_fn on_key) {
     watch.wake_read = pipe_fds[0];
     watch.wake_write = pipe_fds[1];
     watch.thread = std::thread(watch_loop, display, pipe_fds[0], on_key, detectable == True);
+    watch_running = true;
     return true;
 }
 

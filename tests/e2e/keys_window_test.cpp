@@ -367,14 +367,17 @@ TEST_F(keys_window_test, typed_keys_give_their_codes_and_key_press_texts) {
     }
 }
 
-// Ctrl+Enter should read as Enter (13) with the key press of its Ctrl column, the byte 10.
-// Disabled: freeglut's X11 keyboard callback hands over Ctrl+Enter as 13 with Ctrl active,
-// exactly as it hands over Ctrl+M, and the Ctrl mapping turns it back into the letter m
-// (ring 109, key press 13). Only the key symbol tells the two apart, and freeglut does not
-// pass it on.
-TEST_F(keys_window_test, DISABLED_ctrl_enter_reads_as_enter_with_the_byte_10) {
+// Ctrl+Enter reads as Enter (13) with the key press of its Ctrl column, the byte 10.
+// freeglut's X11 keyboard callback hands over Ctrl+Enter as 13 with Ctrl active, exactly as
+// it hands over Ctrl+M; the runtime asks the server which key is down.
+TEST_F(keys_window_test, ctrl_enter_reads_as_enter_with_the_byte_10) {
     harness.tap(XK_Return, key_control);
     expect_next({ctrl_l, 13, -13, -ctrl_l}, {"10"}, "Ctrl+Enter");
+    // The letter with the same byte stays a letter, before and after an Enter.
+    harness.tap(XK_m, key_control);
+    expect_next({ctrl_l, 109, -109, -ctrl_l}, {"13"}, "Ctrl+M");
+    harness.tap(XK_Return, key_control);
+    expect_next({ctrl_l, 13, -13, -ctrl_l}, {"10"}, "Ctrl+Enter again");
 }
 
 // ---- Pause ---------------------------------------------------------------------------------
