@@ -141,6 +141,26 @@ struct native_watch {
 
 native_watch watch;
 
+// The runtime's code of a Shift, Ctrl or Alt key by its plain symbol; 0 for other keys.
+int32_t modifier_key_code(KeySym plain) {
+    switch (plain) {
+    case XK_Shift_R:
+        return 100303;
+    case XK_Shift_L:
+        return 100304;
+    case XK_Control_R:
+        return 100305;
+    case XK_Control_L:
+        return 100306;
+    case XK_Alt_R:
+        return 100307;
+    case XK_Alt_L:
+        return 100308;
+    default:
+        return 0;
+    }
+}
+
 void watch_loop(Display* display, int wake_fd, native_key_fn on_key, bool detectable) {
     const int x_fd = ConnectionNumber(display);
     for (;;) {
@@ -168,6 +188,15 @@ void watch_loop(Display* display, int wake_fd, native_key_fn on_key, bool detect
             char text[8];
             XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
             if (const int32_t code = native_key_code(sym)) on_key(code, event.type == KeyPress);
+            // freeglut names a key by this same lookup and knows the modifier keys only by
+            // their plain symbols: an Alt key let go while Shift is down reads as Meta, and
+            // its release never reached the window, leaving Alt held (every Enter then
+            // switched full screen). Such a modifier event is reported here instead.
+            const KeySym plain =
+                XkbKeycodeToKeysym(display, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
+            if (sym != plain)
+                if (const int32_t code = modifier_key_code(plain))
+                    on_key(code, event.type == KeyPress);
         }
         pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue; // interrupted by a signal

@@ -3,6 +3,7 @@
 // with XSendEvent, which changes no keyboard state shared with other tests on the display.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <chrono>
@@ -89,6 +90,22 @@ TEST_F(native_watch_test, reports_pause_and_break_and_nothing_else) {
     send_key(XK_Pause, false, ControlMask);
     const std::vector<reported_key> expected = {
         {100019, true}, {100019, true}, {100019, false}, {100318, true}, {100318, false}};
+    EXPECT_EQ(wait_for_reports(expected.size()), expected);
+}
+
+// freeglut knows Alt only as Alt: pressed or let go while Shift is down the key reads as Meta
+// and freeglut says nothing, so the watch reports it. As plain Alt it is freeglut's alone.
+TEST_F(native_watch_test, reports_a_modifier_that_the_window_gets_under_another_name) {
+    const KeySym shifted = XkbKeycodeToKeysym(display_, XKeysymToKeycode(display_, XK_Alt_L), 0, 1);
+    if (shifted == NoSymbol || shifted == XK_Alt_L) GTEST_SKIP() << "Alt is Alt with Shift here";
+    ASSERT_TRUE(platform::start_native_key_watch(window_, record_key));
+    send_key(XK_Alt_L, true);             // freeglut's
+    send_key(XK_Alt_L, false, ShiftMask); // Meta: the watch's
+    send_key(XK_Alt_L, true, ShiftMask);  // Meta: the watch's
+    send_key(XK_Alt_L, false);            // freeglut's
+    send_key(XK_Shift_L, true, Mod1Mask); // Shift is Shift with Alt down: freeglut's
+    send_key(XK_Pause, true);             // a marker: everything before it was handled
+    const std::vector<reported_key> expected = {{100308, false}, {100308, true}, {100019, true}};
     EXPECT_EQ(wait_for_reports(expected.size()), expected);
 }
 
