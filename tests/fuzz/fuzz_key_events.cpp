@@ -312,7 +312,9 @@ class runner {
         }
         case 8: { // a burst of one key, auto-repeated or typed: enough to overflow the ring
             const int32_t code = some_code(in_);
-            const int repeats = in_.value<uint16_t>() % 9000;
+            // Enough for one overflow per input: a slow input would stall the fuzzer.
+            const int repeats = std::min<int>(in_.value<uint16_t>() % 9000, burst_budget_);
+            burst_budget_ -= repeats;
             const bool with_release = in_.byte() & 1;
             for (int i = 0; i < repeats; ++i) {
                 down(code);
@@ -432,6 +434,7 @@ class runner {
 
     fuzzing::fuzz_input& in_;
     std::deque<int32_t> ring_; // what the key-hit ring must give back
+    int burst_budget_ = 10000;
     fuzz_keyboard& keyboard_ = keyboard();
 
   public:
