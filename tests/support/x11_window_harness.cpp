@@ -126,6 +126,8 @@ std::string describe(const decoded_cell& cell) {
 
 std::string decoded_screen::row_text(int32_t row) const {
     std::string text;
+    // Nothing decoded yet (no capture so far): no row to show.
+    if (row < 0 || static_cast<std::size_t>(row + 1) * columns > cells.size()) return text;
     for (int32_t column = 0; column < columns; ++column) {
         const decoded_cell& cell = at(column, row);
         text += cell.known && cell.character >= 32 && cell.character < 127
