@@ -11,6 +11,14 @@ namespace {
 
 using reliability_keys = reliability_test;
 
+// The address sanitizer keeps freed blocks in quarantine (hundreds of megabytes), so under it
+// resident memory says nothing about leaks; the bound holds for the ordinary build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool resident_memory_tells = false;
+#else
+constexpr bool resident_memory_tells = true;
+#endif
+
 // What the flood presses. Letters leave out D, K, Q and X, and the commands typed between
 // the bursts use only H, I, L, N, E, S and W: no way of dropping or joining keys can then
 // spell END, QUIT, EXIT or Q, nor TAKE STATUE, so the game cannot end under the flood.
@@ -167,7 +175,8 @@ TEST_F(reliability_keys, a_flood_of_twenty_thousand_random_keys_leaves_the_game_
     RecordProperty("resident_kb_growth", static_cast<int>(final_kb - baseline_kb));
     EXPECT_GE(events, 20000);
     ASSERT_GT(baseline_kb, 0);
-    EXPECT_LE(final_kb - baseline_kb, 5 * 1024) << "resident memory grew by more than 5 MB";
+    if (resident_memory_tells)
+        EXPECT_LE(final_kb - baseline_kb, 5 * 1024) << "resident memory grew by more than 5 MB";
 
     ASSERT_TRUE(command("quit", at_closing_prompt)) << report();
     harness.tap(XK_space);
