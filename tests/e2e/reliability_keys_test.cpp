@@ -175,8 +175,9 @@ TEST_F(reliability_keys, a_flood_of_twenty_thousand_random_keys_leaves_the_game_
     RecordProperty("resident_kb_growth", static_cast<int>(final_kb - baseline_kb));
     EXPECT_GE(events, 20000);
     ASSERT_GT(baseline_kb, 0);
-    if (resident_memory_tells)
+    if (resident_memory_tells) {
         EXPECT_LE(final_kb - baseline_kb, 5 * 1024) << "resident memory grew by more than 5 MB";
+    }
 
     ASSERT_TRUE(command("quit", at_closing_prompt)) << report();
     harness.tap(XK_space);
