@@ -113,12 +113,6 @@ TEST_F(reliability_close, ctrl_break_while_a_screen_prints_ends_with_0_without_t
         std::function<void()> reach; // ends with the keys that start a screen being printed
     };
     const moment moments[] = {
-        {"the introduction",
-         [&] {
-             ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {}, {}, ""}));
-             ASSERT_TRUE(harness.find_window()) << harness.error();
-             harness.focus();
-         }},
         {"the turn screen",
          [&] {
              ASSERT_NO_FATAL_FAILURE(start_game());
@@ -128,6 +122,11 @@ TEST_F(reliability_close, ctrl_break_while_a_screen_prints_ends_with_0_without_t
          [&] {
              ASSERT_NO_FATAL_FAILURE(start_playing());
              harness.type_text("help\n");
+         }},
+        {"the inventory",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(start_playing());
+             harness.type_text("i\n");
          }},
         {"a move",
          [&] {

@@ -114,6 +114,9 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");
     shared.window_created = 1;
+    // Pause and Break are watched from the window's first moment, as a hook in the window
+    // itself would be: a Break pressed while the rest of start-up runs is not lost.
+    platform::start_native_key_watch(platform::current_x_window(), on_native_key);
 
     const GLenum glew_status = glewInit();
     if (glew_status != GLEW_OK)
@@ -128,7 +131,6 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutSpecialUpFunc(special_up_callback);
     glutReshapeFunc(window_reshaped);
     glutCloseFunc(on_window_close);
-    platform::start_native_key_watch(platform::current_x_window(), on_native_key);
     platform::start_window_wake(platform::current_x_window());
 
     glutMainLoop();
