@@ -271,21 +271,17 @@ struct page_view {
 
 // The program thread writes the page while the builder reads it, without a lock, by design:
 // a cell caught half-way is drawn right at the next build, because cells_copy records what
-// was drawn. These reads are relaxed word loads that the race detector is told to leave
-// alone, and everything after works on the copies they make.
-#if defined(__GNUC__)
-#define GH_RACY_READ __attribute__((no_sanitize("thread")))
-#else
-#define GH_RACY_READ
-#endif
-
-GH_RACY_READ page_view read_page_fields(const image_record& page) {
+// was drawn. The cursor fields and the cells are written and read with relaxed atomic
+// accesses (shared_field, page_cells.h); the page's size, font, data and palette change
+// only in a screen change, which waits for the builder. Everything after works on the copies
+// these reads make.
+page_view read_page_fields(const image_record& page) {
     return {page.mode,          page.width,        page.height,         page.font,
             page.cursor_column, page.cursor_row,   page.cursor_visible, page.cursor_start,
             page.cursor_stop,   page.pending_wrap, page.data,           page.palette};
 }
 
-GH_RACY_READ void copy_page_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
+void copy_page_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
     std::size_t i = 0;
     if (reinterpret_cast<std::uintptr_t>(from) % 8 == 0) {
         for (; i + 8 <= n; i += 8) {

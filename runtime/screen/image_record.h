@@ -5,6 +5,29 @@
 
 namespace gh {
 
+// A field of the display page that the frame builder reads while the program thread writes
+// it, without a lock: reads and writes are relaxed atomic ones, so a build sees the old value
+// or the new one. Same size and layout as T; copying a record stays a plain copy, which only
+// the program thread (the one writer) makes.
+template <typename T> class shared_field {
+  public:
+    shared_field() = default;
+    constexpr shared_field(T value) : value_(value) {}
+
+    T load() const { return __atomic_load_n(&value_, __ATOMIC_RELAXED); }
+    operator T() const { return load(); }
+    shared_field& operator=(T value) {
+        __atomic_store_n(&value_, value, __ATOMIC_RELAXED);
+        return *this;
+    }
+    // The program thread is the only writer, so a load and a store make an increment.
+    shared_field& operator++() { return *this = static_cast<T>(load() + 1); }
+    shared_field& operator--() { return *this = static_cast<T>(load() - 1); }
+
+  private:
+    T value_;
+};
+
 // A cell is the character byte then the attribute byte: bits 0-3 foreground,
 // 4-6 background, 7 blink.
 struct text_cell {
@@ -39,17 +62,19 @@ struct image_record {
     int32_t font;
     int16_t window_top;
     int16_t window_bottom;
-    int16_t cursor_column;
-    int16_t cursor_row;
-    uint8_t cursor_visible;
-    uint8_t cursor_start;
-    uint8_t cursor_stop;
+    // Read by the frame builder while the program writes them.
+    shared_field<int16_t> cursor_column;
+    shared_field<int16_t> cursor_row;
+    shared_field<uint8_t> cursor_visible;
+    shared_field<uint8_t> cursor_start;
+    shared_field<uint8_t> cursor_stop;
     uint8_t* data;
     uint32_t flags;    // bit 0 owns palette, bit 1 screen page, bit 2 owns data
     uint32_t* palette; // 256 colours 0xAARRGGBB
     int32_t transparent_color;
     uint8_t blend_off;
-    uint8_t pending_wrap; // 0 none, 1 deferred wrap, 2 deferred and cursor shown on next row
+    // 0 none, 1 deferred wrap, 2 deferred and cursor shown on the next row.
+    shared_field<uint8_t> pending_wrap;
     uint8_t print_mode;
     // Graphics state, unused by text pages.
     float draw_x, draw_y;

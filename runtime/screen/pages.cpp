@@ -12,6 +12,7 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/platform/clock.h"
+#include "runtime/screen/page_cells.h"
 
 namespace gh {
 
@@ -69,10 +70,7 @@ int32_t capacity() {
 }
 
 void fill_blank(uint8_t* cells, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        cells[2 * i] = 32;
-        cells[2 * i + 1] = 7;
-    }
+    fill_cells(cells, count, 32, 7);
 }
 
 // A record number, its record value-initialised and marked in use; never 0.
@@ -479,7 +477,7 @@ void copy_page(int32_t source, int32_t target) {
         raise_error(5);
         return;
     }
-    std::memmove(to->data, from->data, data_bytes(from));
+    move_cells(to->data, from->data, data_bytes(from));
 }
 
 int32_t new_image(int32_t width, int32_t height, int32_t mode, bool mode_given) {

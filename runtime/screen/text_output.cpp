@@ -7,6 +7,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/platform/clock.h"
+#include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
 
 namespace gh {
@@ -28,11 +29,7 @@ uint8_t* cell_at(image_record* r, int32_t row, int32_t column) {
 
 void fill_row(image_record* r, int32_t row, uint8_t attribute) {
     if (row < 1 || row > r->height) return;
-    uint8_t* cell = cell_at(r, row, 1);
-    for (int32_t c = 0; c < r->width; ++c) {
-        cell[2 * c] = 32;
-        cell[2 * c + 1] = attribute;
-    }
+    fill_cells(cell_at(r, row, 1), static_cast<std::size_t>(r->width), 32, attribute);
 }
 
 void next_line(image_record* r) {
@@ -43,7 +40,7 @@ void next_line(image_record* r) {
     const int32_t bottom = r->window_bottom;
     if (bottom > top) {
         const std::size_t row_bytes = static_cast<std::size_t>(r->width) * 2;
-        std::memmove(cell_at(r, top, 1), cell_at(r, top + 1, 1), row_bytes * (bottom - top));
+        move_cells(cell_at(r, top, 1), cell_at(r, top + 1, 1), row_bytes * (bottom - top));
     }
     fill_row(r, bottom, current_attribute(r));
     r->cursor_row = static_cast<int16_t>(bottom);
@@ -73,9 +70,7 @@ void bell_pause() {
 bool put_character(image_record* r, uint8_t c, bool defer_wrap) {
     if (r->cursor_row >= 1 && r->cursor_row <= r->height && r->cursor_column >= 1 &&
         r->cursor_column <= r->width) {
-        uint8_t* cell = cell_at(r, r->cursor_row, r->cursor_column);
-        cell[0] = c;
-        cell[1] = current_attribute(r);
+        store_cell(cell_at(r, r->cursor_row, r->cursor_column), c, current_attribute(r));
     }
     ++r->cursor_column;
     if (r->cursor_column <= r->width) return false;
@@ -341,7 +336,7 @@ int32_t cursor_row() {
 int32_t cursor_column() {
     const image_record* r = destination_image();
     if (!r) return 0;
-    return r->pending_wrap ? 1 : r->cursor_column;
+    return r->pending_wrap ? 1 : r->cursor_column.load();
 }
 
 } // namespace gh

@@ -14,6 +14,7 @@
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/presenter.h"
 #include "runtime/screen/image_record.h"
+#include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
 #include "tests/support/box_recorder.h"
 
@@ -429,7 +430,10 @@ TEST_F(frame_builder_test, display_now_hands_over_from_the_display_thread) {
     set_screen_mode(0, 0, 0, 0);
     image_record* screen = display_image();
     ASSERT_NE(screen, nullptr);
-    auto put = [&](int x, uint8_t c) { screen->data[x * 2] = c; };
+    // Written the way text output writes while a builder may read.
+    auto put = [&](int x, uint8_t c) {
+        store_cell(screen->data + x * 2, c, screen->data[x * 2 + 1]);
+    };
 
     std::atomic<bool> stop{false};
     std::atomic<int> builds{0};
