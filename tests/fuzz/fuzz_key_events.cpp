@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -448,12 +449,18 @@ class runner {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static instant_clock clock;
-    platform::set_active_clock(&clock);
-    platform::set_active_keyboard_state(&runner::keyboard());
-    set_alt_enter_handler(count_alt_enter);
+    static const bool ready = [] {
+        platform::set_active_clock(&clock);
+        platform::set_active_keyboard_state(&runner::keyboard());
+        set_alt_enter_handler(count_alt_enter);
+        clear_low_memory();
+        return true;
+    }();
+    (void)ready;
 
     reset_control_words();
-    clear_low_memory();
+    // The keyboard's part of the emulated low memory (the BIOS data area), afresh each time.
+    std::memset(low_memory() + 0x400, 0, 0x100);
     init_string_storage(4096);
     reset_key_state();
 
