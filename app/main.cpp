@@ -1,5 +1,5 @@
 // Gravenhold: the entry point only.
 #include "game/game_main.h"
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 
 int main(int argc, char** argv) { return gh::runtime_main(argc, argv, gh::game_main); }

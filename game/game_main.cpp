@@ -11,7 +11,7 @@
 #include "game/timed_prompt.h"
 #include "game/vocabulary.h"
 #include "game/world.h"
-#include "runtime/core/startup/program_end.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/number_format.h"

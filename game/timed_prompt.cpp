@@ -5,7 +5,7 @@
 #include "game/game_state.h"
 #include "game/statement.h"
 #include "game/texts.h"
-#include "runtime/core/startup/program_end.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_buffers.h"

@@ -60,13 +60,12 @@ class game_window : public ::testing::Test {
 
     // Starts the game and waits for its introduction.
     void start_game(const std::string& faketime = "") {
-        ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {}, {}, faketime}));
-        ASSERT_TRUE(harness.find_window()) << harness.error();
-        ASSERT_TRUE(harness.move_to_origin());
-        harness.focus();
-        ASSERT_TRUE(harness.wait_for_screen([](const decoded_screen& s) {
-            return row(s, 6) == "brave enough to continue?";
-        })) << report();
+        ASSERT_TRUE(harness.open_program({GH_GAME_PROGRAM, {}, {}, faketime},
+                                         [](const decoded_screen& s) {
+                                             return row(s, 6) == "brave enough to continue?";
+                                         }))
+            << harness.error() << "\n"
+            << report();
     }
 
     // Waits for the turn screen with this moves counter and the countdown running over it:

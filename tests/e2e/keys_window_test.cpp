@@ -195,14 +195,14 @@ class keys_window_test : public ::testing::Test {
                        ("gravenhold-keys-" + std::to_string(getpid()) + "-" +
                         std::to_string(++runs) + ".status"))
                           .string();
-        ASSERT_TRUE(harness.start({GH_E2E_PROGRAM_DIR "/e2e_show_keys", {status_path}, {}, ""}));
-        ASSERT_TRUE(harness.find_window()) << harness.error();
-        ASSERT_TRUE(harness.move_to_origin());
-        harness.focus();
-        ASSERT_TRUE(harness.wait_for_screen([](const decoded_screen& s) {
-            return s.row_text(0).rfind("statements ", 0) == 0 &&
-                   s.row_text(14).rfind("key presses", 0) == 0;
-        })) << text_of(harness.last_screen());
+        ASSERT_TRUE(harness.open_program(
+            {GH_E2E_PROGRAM_DIR "/e2e_show_keys", {status_path}, {}, ""},
+            [](const decoded_screen& s) {
+                return s.row_text(0).rfind("statements ", 0) == 0 &&
+                       s.row_text(14).rfind("key presses", 0) == 0;
+            }))
+            << harness.error() << "\n"
+            << text_of(harness.last_screen());
     }
 
     void TearDown() override {

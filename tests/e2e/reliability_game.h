@@ -107,11 +107,9 @@ class reliability_test : public ::testing::Test {
 
     // Starts the game and waits for its introduction in the window at the top-left corner.
     void start_game() {
-        ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {}, {}, ""}));
-        ASSERT_TRUE(harness.find_window()) << harness.error();
-        ASSERT_TRUE(harness.move_to_origin());
-        harness.focus();
-        ASSERT_TRUE(harness.wait_for_screen(at_introduction)) << report();
+        ASSERT_TRUE(harness.open_program({GH_GAME_PROGRAM, {}, {}, ""}, at_introduction))
+            << harness.error() << "\n"
+            << report();
     }
 
     // Past the introduction to the first prompt.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/program_end.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"

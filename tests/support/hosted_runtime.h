@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_keyboard_state.h"

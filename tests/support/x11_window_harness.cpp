@@ -98,16 +98,34 @@ bool is_program_window(Display* display, Window window) {
     return match;
 }
 
-std::vector<Window> untitled_windows(Display* display) {
-    std::vector<Window> found;
+// The programs' top-level windows. Without a window manager they are children of the root;
+// a window manager (openbox) reparents each into a frame of its own, so a named window is
+// looked for below each unnamed child of the root as well.
+void collect_named_windows(Display* display, Window parent, int depth, std::vector<Window>& found) {
     Window root_return, parent_return, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &children,
-                    &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i)
-        if (is_program_window(display, children[i])) found.push_back(children[i]);
+    if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name)
+            found.push_back(children[i]);
+        else if (depth > 1)
+            collect_named_windows(display, children[i], depth - 1, found);
+        if (name) XFree(name);
+    }
     if (children) XFree(children);
+}
+
+std::vector<Window> client_windows(Display* display) {
+    std::vector<Window> found;
+    collect_named_windows(display, DefaultRootWindow(display), 3, found);
+    return found;
+}
+
+std::vector<Window> untitled_windows(Display* display) {
+    std::vector<Window> found;
+    for (Window w : client_windows(display))
+        if (is_program_window(display, w)) found.push_back(w);
     return found;
 }
 
@@ -239,8 +257,20 @@ bool save_ppm(const capture& picture, const std::string& path) {
 
 // ---- The harness ------------------------------------------------------------------------
 
-x11_window_harness::x11_window_harness() {
-    display_ = XOpenDisplay(nullptr);
+std::string desktop_display() {
+    const char* name = std::getenv("GH_DESKTOP_DISPLAY");
+    return name ? name : "";
+}
+
+x11_window_harness::x11_window_harness(const std::string& display_name)
+    : x11_window_harness(display_name.c_str()) {
+    display_name_ = display_name;
+}
+
+x11_window_harness::x11_window_harness() : x11_window_harness(static_cast<const char*>(nullptr)) {}
+
+x11_window_harness::x11_window_harness(const char* display_name) {
+    display_ = XOpenDisplay(display_name);
     if (!display_) {
         error_ = "no X display";
         return;
@@ -271,6 +301,7 @@ bool x11_window_harness::start(const program_launch& launch) {
         argv.push_back(s.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = launch.environment;
+    if (!display_name_.empty()) environment.insert(environment.begin(), "DISPLAY=" + display_name_);
 
     pid_t child = fork();
     if (child < 0) {
@@ -289,6 +320,22 @@ bool x11_window_harness::start(const program_launch& launch) {
     pid_ = child;
     exited_ = false;
     window_ = 0;
+    return true;
+}
+
+bool x11_window_harness::open_program(
+    const program_launch& launch, const std::function<bool(const decoded_screen&)>& first_screen) {
+    if (!start(launch)) return false;
+    if (!find_window()) return false;
+    if (!move_to_origin()) {
+        error_ = "the window did not move to the corner of the screen";
+        return false;
+    }
+    focus();
+    if (!wait_for_screen(first_screen)) {
+        error_ = "the first screen did not appear";
+        return false;
+    }
     return true;
 }
 
@@ -323,20 +370,14 @@ namespace {
 // The viewable top-level windows with their titles.
 std::vector<std::pair<Window, std::string>> titled_windows(Display* display) {
     std::vector<std::pair<Window, std::string>> found;
-    Window root_return, parent_return, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &children,
-                    &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
+    for (Window w : client_windows(display)) {
         XWindowAttributes attributes;
         char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && XFetchName(display, children[i], &name) && name)
-            found.emplace_back(children[i], name);
+        if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, w, &name) && name)
+            found.emplace_back(w, name);
         if (name) XFree(name);
     }
-    if (children) XFree(children);
     return found;
 }
 
@@ -390,7 +431,18 @@ bool x11_window_harness::move_to_origin() {
     if (!window_) return false;
     XMoveWindow(display_, window_, 0, 0);
     XSync(display_, False);
-    return wait_for_geometry([](const window_geometry& g) { return g.x == 0 && g.y == 0; });
+    // Under a window manager the frame goes to the corner and the window sits inside it.
+    Window root_return, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window_, &root_return, &parent, &children, &count) && children)
+        XFree(children);
+    const bool framed = parent != 0 && parent != DefaultRootWindow(display_);
+    const window_geometry screen = screen_size();
+    return wait_for_geometry([&](const window_geometry& g) {
+        if (!framed) return g.x == 0 && g.y == 0;
+        return g.x >= 0 && g.y >= 0 && g.x + g.width <= screen.width &&
+               g.y + g.height <= screen.height;
+    });
 }
 
 void x11_window_harness::focus() {

@@ -84,12 +84,18 @@ struct window_geometry {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// The display of the desktop tests: an Xvfb with a window manager (openbox) and the server's
+// key auto-repeat on, as scripts/test starts it ($GH_DESKTOP_DISPLAY); empty when there is none.
+std::string desktop_display();
+
 // Modifier bits for key presses.
 constexpr unsigned key_shift = 1, key_control = 2, key_alt = 4;
 
 class x11_window_harness {
   public:
-    x11_window_harness();  // connects to $DISPLAY
+    x11_window_harness(); // connects to $DISPLAY
+    // Connects to the named display; the programs it starts get DISPLAY set to it.
+    explicit x11_window_harness(const std::string& display_name);
     ~x11_window_harness(); // ends the program if it still runs, closes the connection
     x11_window_harness(const x11_window_harness&) = delete;
     x11_window_harness& operator=(const x11_window_harness&) = delete;
@@ -99,6 +105,10 @@ class x11_window_harness {
     std::string error() const { return error_; }
 
     bool start(const program_launch& launch);
+    // Starts the program, finds its window, moves it to the corner, gives it the focus and
+    // waits for its first screen. False with error() saying which step failed.
+    bool open_program(const program_launch& launch,
+                      const std::function<bool(const decoded_screen&)>& first_screen);
     pid_t pid() const { return pid_; }
 
     // The program's window, titled "Untitled" (freeglut sets no _NET_WM_PID without a window
@@ -148,11 +158,13 @@ class x11_window_harness {
     std::optional<int> wait_exit(milliseconds deadline = window_deadline);
 
   private:
+    explicit x11_window_harness(const char* display_name);
     void modifiers(unsigned modifiers, bool down);
     void key_event(unsigned long keysym, bool down);
     void end_program();
 
     ::_XDisplay* display_ = nullptr;
+    std::string display_name_; // empty: $DISPLAY, as the programs inherit it
     unsigned long window_ = 0;
     std::vector<unsigned long> windows_before_start_;
     pid_t pid_ = -1;

@@ -2,7 +2,7 @@
 // whether it went on, and waits for keys until the window closes.
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"

@@ -25,7 +25,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/platform/clock.h"

@@ -1,4 +1,4 @@
-#include "runtime/core/startup/program_end.h"
+#include "runtime/startup/program_end.h"
 
 #include <string_view>
 

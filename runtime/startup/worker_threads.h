@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 
 namespace gh {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/worker_threads.h"
+#include "runtime/startup/worker_threads.h"
 
 namespace gh {
 namespace {

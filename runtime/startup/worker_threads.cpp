@@ -1,4 +1,4 @@
-#include "runtime/core/startup/worker_threads.h"
+#include "runtime/startup/worker_threads.h"
 
 #include <atomic>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/program_end.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"

@@ -1,4 +1,4 @@
-#include "runtime/core/startup/runtime_main.h"
+#include "runtime/startup/runtime_main.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -11,8 +11,8 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/core/startup/runtime_strings.h"
-#include "runtime/core/startup/worker_threads.h"
+#include "runtime/startup/runtime_strings.h"
+#include "runtime/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/gl_state.h"

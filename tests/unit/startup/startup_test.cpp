@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/core/startup/runtime_main.h"
-#include "runtime/core/startup/runtime_strings.h"
+#include "runtime/startup/runtime_main.h"
+#include "runtime/startup/runtime_strings.h"
 #include "runtime/platform/keyboard_state.h"
 #include "runtime/screen/pages.h"
 #include "tests/support/fake_keyboard_state.h"
