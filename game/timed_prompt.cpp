@@ -5,12 +5,12 @@
 #include "game/game_state.h"
 #include "game/statement.h"
 #include "game/texts.h"
-#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/strings/number_format.h"
 #include "runtime/strings/string_functions.h"
 
@@ -49,9 +49,14 @@ text_string* minutes_text(float minutes_left) {
 } // namespace
 
 countdown_parts split_remaining(long double remaining) {
+    // end_time minus the clock is whole milliseconds plus a rounding error far below one; left
+    // in, a whole minute splits into 1 and 59.99999... (shown "1:60") or into 6 and 2.8E-14.
+    // Whole milliseconds split exactly.
+    const long long milliseconds = std::llround(remaining * 1000);
+    const long long whole_minutes = milliseconds / 60000; // the fraction dropped, as trunc
     countdown_parts parts;
-    parts.minutes_left = static_cast<float>(std::trunc(remaining / 60));
-    parts.seconds_left = static_cast<float>(remaining - 60.0L * parts.minutes_left);
+    parts.minutes_left = static_cast<float>(whole_minutes);
+    parts.seconds_left = static_cast<float>((milliseconds - whole_minutes * 60000) / 1000.0L);
     return parts;
 }
 

@@ -43,6 +43,30 @@ TEST(countdown, text_for_the_seconds_left) {
     }
 }
 
+TEST(countdown, whole_minutes_despite_the_clocks_rounding_error) {
+    // end_time minus the clock lands a hair beside a whole millisecond; at a whole minute that
+    // hair must neither carry the seconds to 60 nor leave a tiny fraction in exponent form.
+    hosted_runtime runtime;
+    const int32_t mark = temp_mark();
+    for (const countdown_case& c : {
+             countdown_case{120.0L - 1e-13L, "   2:0"},
+             countdown_case{120.0L + 1e-13L, "   2:0"},
+             countdown_case{360.0L + 2.842171e-14L, "   6:0"},
+             countdown_case{60.0L - 3e-12L, "   1:0"},
+             countdown_case{600.0L - 1e-12L, "  10:0"},
+             countdown_case{1e-13L, "   0:0"},
+             countdown_case{119.9996L, "   2:0"}, // less than half a millisecond: the minute
+             countdown_case{120.0004L, "   2:0"},
+             countdown_case{119.999L + 1e-13L, "   1:59.999"},
+             countdown_case{120.001L - 1e-13L, "   2:.001"},
+             countdown_case{59.999L - 1e-13L, "   0:59.999"},
+             countdown_case{61.0L - 1e-13L, "   1:1"},
+         }) {
+        EXPECT_EQ(as_string(countdown_text(c.remaining)), c.shown) << double(c.remaining);
+        release_temporaries(mark, 0);
+    }
+}
+
 TEST(countdown, seconds_text_and_minutes_split) {
     hosted_runtime runtime;
     const countdown_parts parts = split_remaining(119.7L);
