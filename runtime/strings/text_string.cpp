@@ -16,6 +16,12 @@ namespace {
 // A string's text when it has no bytes anywhere (length 0 and not in a space).
 uint8_t empty_text[1] = {0};
 
+// The length a descriptor over caller's bytes may claim: none without bytes, whatever the
+// caller says, since empty_text has none to read or write.
+int32_t length_over(const void* bytes, int32_t length) {
+    return bytes && length > 0 ? length : 0;
+}
+
 std::size_t offset_in(const byte_space& space, const uint8_t* p) {
     return static_cast<std::size_t>(p - space.base);
 }
@@ -138,7 +144,7 @@ text_string* new_string_from_text(const char* zero_terminated) {
 text_string* new_string_from_literal(const void* bytes, int32_t length) {
     text_string* s = take_descriptor();
     s->text = bytes ? static_cast<uint8_t*>(const_cast<void*>(bytes)) : empty_text;
-    s->length = length > 0 ? length : 0;
+    s->length = length_over(bytes, length);
     s->is_read_only = 1;
     temp_push(s);
     return s;
@@ -147,7 +153,7 @@ text_string* new_string_from_literal(const void* bytes, int32_t length) {
 text_string* new_fixed_string(uint8_t* storage_bytes, int32_t length, bool temporary) {
     text_string* s = take_descriptor();
     s->text = storage_bytes ? storage_bytes : empty_text;
-    s->length = length > 0 ? length : 0;
+    s->length = length_over(storage_bytes, length);
     s->is_fixed = 1;
     if (storage_bytes && lies_in_segment(storage_bytes)) {
         s->in_segment = 1;

@@ -29,6 +29,8 @@ void init_string_storage(std::size_t space_size = 1048576);
 
 text_string* new_string(uint32_t length, bool temporary);
 text_string* new_string_from_text(const char* zero_terminated);
+// Descriptors over the caller's bytes, which are not copied. Null bytes make an empty string
+// whatever the length says.
 text_string* new_string_from_literal(const void* bytes, int32_t length);
 text_string* new_fixed_string(uint8_t* storage, int32_t length, bool temporary);
 text_string* new_segment_string(uint32_t length, bool temporary);

@@ -70,6 +70,24 @@ TEST_F(text_string_test, FixedLengthAssignmentTruncatesAndPads) {
     }
 }
 
+TEST_F(text_string_test, NullBytesMakeAnEmptyStringWhateverTheLength) {
+    const int32_t mark = temp_mark();
+    text_string* read_only = new_string_from_literal(nullptr, 9);
+    EXPECT_EQ(read_only->length, 0);
+    text_string* v = variable("before");
+    assign_string(v, read_only);
+    EXPECT_EQ(bytes_of(v), "");
+
+    text_string* fixed = new_fixed_string(nullptr, 8, false);
+    EXPECT_EQ(fixed->length, 0);
+    const std::string source = "eight by";
+    assign_string(fixed, literal(source)); // nothing to write into
+    EXPECT_EQ(fixed->length, 0);
+    free_string(fixed);
+    release_temporaries(mark, 0);
+    EXPECT_EQ(temp_mark(), mark);
+}
+
 TEST_F(text_string_test, LastStringGrowsInPlaceAndRelocatesPastTheEnd) {
     text_string* v = variable("abc");
     const std::size_t at = offset_of(v);
