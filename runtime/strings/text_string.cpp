@@ -35,19 +35,12 @@ bool lies_in_segment(const uint8_t* p) {
     return p >= segment.base && p < segment.base + segment.size;
 }
 
-// The first live string after the target's slot, passing over free slots and over the
-// source when it is a temporary that is about to be consumed.
-text_string* next_live_after(const string_list& list, int32_t index, const text_string* skip,
-                             int32_t& skipped_index) {
-    for (int32_t i = index + 1; i < list.count; ++i) {
-        text_string* s = list.slots[i];
-        if (s == free_slot_marker) continue;
-        if (s == skip) {
-            skipped_index = i;
-            continue;
-        }
-        return s;
-    }
+// The first live string after the target's slot, passing over free slots. A source about to
+// be freed is never among them: a temporary of the target's space is donated, not copied, and
+// a read-only or fixed one has no slot.
+const text_string* next_live_after(const string_list& list, int32_t index) {
+    for (int32_t i = index + 1; i < list.count; ++i)
+        if (list.slots[i] != free_slot_marker) return list.slots[i];
     return nullptr;
 }
 
@@ -89,27 +82,14 @@ void assign_bytes(text_string* target, const text_string* source) {
     const std::size_t target_offset = offset_in(space, target->text);
     const bool fits_before_end = target_offset + length <= end;
     const int32_t index = target->list_index;
-    if (index == list.count - 1) {
-        if (!fits_before_end) return relocate(target, source, length);
-        copy_bytes(target->text, source->text, source->length);
-        target->length = source->length;
-        space.used = target_offset + length;
-        return;
-    }
-    const bool source_consumed =
-        source->is_temporary && source->in_segment == target->in_segment && in_space_list(source);
-    int32_t skipped_index = -1;
-    const text_string* next =
-        next_live_after(list, index, source_consumed ? source : nullptr, skipped_index);
-    if (next) {
+    if (const text_string* next = next_live_after(list, index)) {
         if (target->text + length > next->text) return relocate(target, source, length);
         copy_bytes(target->text, source->text, source->length);
         target->length = source->length;
         return;
     }
-    // Only free slots (and perhaps the consumed source) follow. The source keeps its slot
-    // until it is freed, so that a compaction during relocation still moves it.
-    list.count = (skipped_index > index ? skipped_index : index) + 1;
+    // The target is the last live string of its space; free slots after it go.
+    list.count = index + 1;
     if (!fits_before_end) return relocate(target, source, length);
     copy_bytes(target->text, source->text, source->length);
     target->length = source->length;

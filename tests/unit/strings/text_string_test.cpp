@@ -225,19 +225,38 @@ TEST_F(text_string_test, SelfAssignmentChangesNothing) {
     EXPECT_EQ(bytes_of(v), "same");
 }
 
-TEST_F(text_string_test, GrowingOverTheConsumedTemporaryMovesOverlappingBytesSafely) {
-    text_string* v = variable("v");
+TEST_F(text_string_test, TemporaryRightBehindAVariableIsDonatedAndTheVariableEndsTheSpace) {
+    text_string* v = variable("v"); // grew in place as the last string: no slack behind it
     const int32_t mark = temp_mark();
     std::string expected;
     for (int i = 0; i < 2000; ++i)
         expected += static_cast<char>('a' + i % 26);
     text_string* t = temporary(expected);
-    ASSERT_EQ(offset_of(t), offset_of(v) + 1) << "the temporary starts inside the grown range";
+    ASSERT_EQ(offset_of(t), offset_of(v) + 1) << "the temporary starts where v ends";
+    uint8_t* donated = t->text;
     assign_string(v, t);
     release_temporaries(mark, 0);
+    EXPECT_EQ(v->text, donated);
     EXPECT_EQ(bytes_of(v), expected);
     EXPECT_EQ(st().string_space.list.count, v->list_index + 1);
     EXPECT_EQ(st().string_space.used, offset_of(v) + 2000 + 32);
+}
+
+TEST_F(text_string_test, GrowingBeforeOnlyFreeSlotsDropsThemAndStaysInPlace) {
+    text_string* t = temporary("t");
+    text_string* v = new_string(0, false);
+    const int32_t old_slot = v->list_index;
+    assign_string(v, t); // donated: v moves back to t's slot, its own (last) slot is left free
+    ASSERT_LT(v->list_index, old_slot);
+    ASSERT_EQ(st().string_space.list.count, old_slot + 1);
+    const std::size_t at = offset_of(v);
+
+    const std::string grown(20, 'g');
+    assign_string(v, literal(grown));
+    EXPECT_EQ(offset_of(v), at);
+    EXPECT_EQ(bytes_of(v), grown);
+    EXPECT_EQ(st().string_space.list.count, v->list_index + 1);
+    EXPECT_EQ(st().string_space.used, at + 20);
 }
 
 class small_space_test : public strings_test {
