@@ -271,26 +271,25 @@ void locate_cursor(int32_t row, int32_t column, int32_t visible, int32_t start, 
     const bool start_given = flags & 8;
     const bool stop_given = flags & 16;
 
-    // Everything but the row is checked first, so that a bad request changes nothing, not
-    // even the screen geometry.
-    if ((column_given && (column < 1 || column > r->width)) ||
-        (visible_given && (visible < 0 || visible > 1)) ||
-        (start_given && (start < 0 || start > 31)) || (stop_given && (stop < 0 || stop > 31)) ||
-        (row_given && row < r->window_top)) {
+    if (row_given && row < r->window_top) {
         raise_error(5);
         return;
     }
-    if (row_given && row > r->window_bottom && row != r->height) {
-        // The start-up screen grows once to 80 x 50 for the first row beyond it.
-        if (!(r->flags & image_is_page) || !screen_is_startup_text()) {
-            raise_error(5);
-            return;
-        }
-        end_startup_text();
-        if (row > 50) {
-            raise_error(5);
-            return;
-        }
+    // The start-up screen grows once to 80 x 50 for a row beyond it. The first request for
+    // such a row uses that chance up, even one refused for its row or another argument.
+    const bool row_beyond = row_given && row > r->window_bottom && row != r->height;
+    const bool may_grow = row_beyond && (r->flags & image_is_page) && screen_is_startup_text();
+    if (may_grow) end_startup_text();
+    // The other arguments are checked before the screen grows: a refused request changes
+    // nothing, not even the screen geometry.
+    if ((column_given && (column < 1 || column > r->width)) ||
+        (visible_given && (visible < 0 || visible > 1)) ||
+        (start_given && (start < 0 || start > 31)) || (stop_given && (stop < 0 || stop > 31)) ||
+        (row_beyond && (!may_grow || row > 50))) {
+        raise_error(5);
+        return;
+    }
+    if (row_beyond) {
         switch_to_80x50();
         r = destination_image();
     }

@@ -414,14 +414,40 @@ TEST_F(text_output_test, row_26_switches_the_start_up_screen_to_80x50_once) {
     EXPECT_EQ(dest()->height, 50);
 }
 
-TEST_F(text_output_test, the_row_exception_is_used_up_by_the_first_request) {
-    locate_cursor(60, 1, 0, 0, 0, 3); // beyond both geometries: used up, error
-    EXPECT_EQ(pending_error(), 5u);
-    clear_error();
-    locate_cursor(26, 1, 0, 0, 0, 3);
-    EXPECT_EQ(pending_error(), 5u);
-    EXPECT_EQ(dest()->height, 25);
-    EXPECT_EQ(page_stride(), 4096);
+TEST_F(text_output_test, the_row_exception_is_used_up_by_the_first_request_for_such_a_row) {
+    struct row {
+        const char* name;
+        int32_t row, column, visible, start, stop, flags;
+        uint32_t error;
+        bool used_up; // a later request for row 26 is refused
+    };
+    const row table[] = {
+        {"beyond both geometries", 60, 1, 0, 0, 0, 3, 5, true},
+        {"row 30 with a bad column", 30, 81, 0, 0, 0, 3, 5, true},
+        {"row 30 with a bad visibility", 30, 1, 2, 0, 0, 7, 5, true},
+        {"row 30 with a bad cursor start", 30, 0, 0, 32, 0, 1 | 8, 5, true},
+        {"row 30 with a bad cursor stop", 30, 0, 0, 0, -1, 1 | 16, 5, true},
+        {"row 10 with a bad column", 10, 81, 0, 0, 0, 3, 5, false},
+        {"row 0", 0, 1, 0, 0, 0, 3, 5, false},
+        {"the last row", 25, 1, 0, 0, 0, 3, 0, false},
+        {"no row", 0, 5, 0, 0, 0, 2, 0, false},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        place(10, 10);
+        locate_cursor(r.row, r.column, r.visible, r.start, r.stop, r.flags);
+        EXPECT_EQ(pending_error(), r.error);
+        EXPECT_EQ(dest()->height, 25) << "a refused request leaves the screen as it was";
+        if (r.error) {
+            EXPECT_EQ(cursor(), (cursor_state{10, 10, 0}));
+        }
+        clear_error();
+        locate_cursor(26, 1, 0, 0, 0, 3);
+        EXPECT_EQ(pending_error(), r.used_up ? 5u : 0u);
+        EXPECT_EQ(dest()->height, r.used_up ? 25 : 50);
+        EXPECT_EQ(page_stride(), r.used_up ? 4096 : 8000);
+    }
 }
 
 TEST_F(text_output_test, row_26_after_a_screen_change_is_an_error) {
