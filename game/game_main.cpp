@@ -1,7 +1,6 @@
 #include "game/game_main.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "game/game_flow.h"
@@ -11,9 +10,9 @@
 #include "game/timed_prompt.h"
 #include "game/vocabulary.h"
 #include "game/world.h"
-#include "runtime/startup/program_end.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/strings/number_format.h"
 #include "runtime/strings/string_functions.h"
 
@@ -164,8 +163,8 @@ void take_statue(const statements& s) {
     s.end();
 }
 
-void act(const statements& s, action what) {
-    switch (what) {
+void act(const statements& s, const vocabulary_row& row) {
+    switch (row.act) {
     case action::quit:
         end_program();
     case action::help:
@@ -177,20 +176,8 @@ void act(const statements& s, action what) {
     case action::inventory:
         inventory_screen(s);
         break;
-    case action::go_north:
-        move_player(direction::north);
-        s.end();
-        break;
-    case action::go_east:
-        move_player(direction::east);
-        s.end();
-        break;
-    case action::go_south:
-        move_player(direction::south);
-        s.end();
-        break;
-    case action::go_west:
-        move_player(direction::west);
+    case action::go:
+        move_player(row.way);
         s.end();
         break;
     case action::examine_map:
@@ -239,7 +226,7 @@ void turn_screen(const statements& s) {
 }
 
 void handle_command(const statements& s) {
-    if (const std::optional<action> what = find_action(s)) act(s, *what);
+    if (const vocabulary_row* row = find_row(s)) act(s, *row);
 }
 
 void game_main() {

@@ -37,10 +37,10 @@ const std::array<vocabulary_row, 14> vocabulary = {{
     {{"HELP", "H"}, always, action::help},
     {{"LOOK AROUND", "LOOK", "L"}, always, action::look},
     {{"INVENTORY", "INV", "ITEMS", "I"}, always, action::inventory},
-    {{"GO NORTH", "NORTH", "N"}, always, action::go_north},
-    {{"GO EAST", "EAST", "E"}, always, action::go_east},
-    {{"GO SOUTH", "SOUTH", "S"}, always, action::go_south},
-    {{"GO WEST", "WEST", "W"}, always, action::go_west},
+    {{"GO NORTH", "NORTH", "N"}, always, action::go, direction::north},
+    {{"GO EAST", "EAST", "E"}, always, action::go, direction::east},
+    {{"GO SOUTH", "SOUTH", "S"}, always, action::go, direction::south},
+    {{"GO WEST", "WEST", "W"}, always, action::go, direction::west},
     {{"EXAMINE MAP"}, always, action::examine_map},
     {{"EXAMINE STATUE"}, holding_statue, action::examine_statue},
     {{"READ MAP"}, always, action::read_map},
@@ -49,10 +49,10 @@ const std::array<vocabulary_row, 14> vocabulary = {{
     {{"TAKE STATUE"}, statue_on_crypt_here, action::take_statue},
 }};
 
-std::optional<action> find_action(const statements& s) {
+const vocabulary_row* find_row(const statements& s) {
     for (const vocabulary_row& row : vocabulary)
-        if (s.test(command_matches(row))) return row.act;
-    return std::nullopt;
+        if (s.test(command_matches(row))) return &row;
+    return nullptr;
 }
 
 } // namespace gh

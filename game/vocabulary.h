@@ -2,10 +2,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "game/statement.h"
+#include "game/world.h"
 
 namespace gh {
 
@@ -14,10 +14,7 @@ enum class action : uint8_t {
     help,
     look,
     inventory,
-    go_north,
-    go_east,
-    go_south,
-    go_west,
+    go,
     examine_map,
     examine_statue,
     read_map,
@@ -30,14 +27,15 @@ struct vocabulary_row {
     std::array<std::string_view, 4> texts; // empty entries unused
     bool (*condition)();                   // on game's state
     action act;
+    direction way{}; // which way action::go moves
 };
 
 // The rows in the order they are tested.
 extern const std::array<vocabulary_row, 14> vocabulary;
 
-// Tests game.command against the rows in order, one statement per row, and gives the action
-// of the first row that matches: equal to one of its texts, character for character, with its
-// condition met. None for anything else.
-std::optional<action> find_action(const statements& s);
+// Tests game.command against the rows in order, one statement per row, and gives the first
+// row that matches: equal to one of its texts, character for character, with its condition
+// met. Null for anything else.
+const vocabulary_row* find_row(const statements& s);
 
 } // namespace gh

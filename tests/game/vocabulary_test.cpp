@@ -35,7 +35,7 @@ class vocabulary_fixture : public ::testing::Test {
         clear_screen();
     }
 
-    std::optional<action> action_for(std::string_view command, float statue, float room) {
+    const vocabulary_row* row_for(std::string_view command, float statue, float room) {
         game.has_statue = statue;
         game.room = room;
         const int32_t mark = temp_mark();
@@ -43,7 +43,7 @@ class vocabulary_fixture : public ::testing::Test {
                                                             static_cast<int32_t>(command.size())));
         release_temporaries(mark, 0);
         const statements s;
-        return find_action(s);
+        return find_row(s);
     }
 
     hosted_runtime runtime;
@@ -53,6 +53,7 @@ struct vocabulary_case {
     std::string_view command;
     float statue, room;
     std::optional<action> expected;
+    direction way = direction::north; // checked for action::go
 };
 
 TEST_F(vocabulary_fixture, every_text_and_condition) {
@@ -72,18 +73,18 @@ TEST_F(vocabulary_fixture, every_text_and_condition) {
         {"INV", 0, 1, action::inventory},
         {"ITEMS", 1, 3, action::inventory},
         {"I", 0, 1, action::inventory},
-        {"GO NORTH", 0, 1, action::go_north},
-        {"NORTH", 0, 12, action::go_north}, // the move itself may then find no exit
-        {"N", 1, 1, action::go_north},
-        {"GO EAST", 0, 1, action::go_east},
-        {"EAST", 0, 1, action::go_east},
-        {"E", 0, 1, action::go_east},
-        {"GO SOUTH", 0, 1, action::go_south},
-        {"SOUTH", 0, 1, action::go_south},
-        {"S", 0, 1, action::go_south},
-        {"GO WEST", 0, 1, action::go_west},
-        {"WEST", 0, 1, action::go_west},
-        {"W", 0, 1, action::go_west},
+        {"GO NORTH", 0, 1, action::go, direction::north},
+        {"NORTH", 0, 12, action::go, direction::north}, // the move itself may then find no exit
+        {"N", 1, 1, action::go, direction::north},
+        {"GO EAST", 0, 1, action::go, direction::east},
+        {"EAST", 0, 1, action::go, direction::east},
+        {"E", 0, 1, action::go, direction::east},
+        {"GO SOUTH", 0, 1, action::go, direction::south},
+        {"SOUTH", 0, 1, action::go, direction::south},
+        {"S", 0, 1, action::go, direction::south},
+        {"GO WEST", 0, 1, action::go, direction::west},
+        {"WEST", 0, 1, action::go, direction::west},
+        {"W", 0, 1, action::go, direction::west},
         {"EXAMINE MAP", 0, 1, action::examine_map},
         {"READ MAP", 1, 20, action::read_map},
         // Rows with a condition: met, then each way of not meeting it.
@@ -109,16 +110,21 @@ TEST_F(vocabulary_fixture, every_text_and_condition) {
         {"QUIT NOW", 0, 1, none},
     };
     for (const vocabulary_case& c : cases) {
-        EXPECT_EQ(action_for(c.command, c.statue, c.room), c.expected)
-            << '"' << c.command << "\" statue " << c.statue << " room " << c.room;
+        SCOPED_TRACE(::testing::Message()
+                     << '"' << c.command << "\" statue " << c.statue << " room " << c.room);
+        const vocabulary_row* row = row_for(c.command, c.statue, c.room);
+        EXPECT_EQ(row ? std::optional(row->act) : std::nullopt, c.expected);
+        if (row && row->act == action::go) {
+            EXPECT_EQ(int(row->way), int(c.way));
+        }
     }
 }
 
 TEST_F(vocabulary_fixture, a_move_command_moves_without_printing) {
-    action_for("GO WEST", 0, 1);
+    row_for("GO WEST", 0, 1);
     handle_command(statements{});
     EXPECT_EQ(game.room, 8);
-    action_for("N", 0, 12);
+    row_for("N", 0, 12);
     handle_command(statements{});
     EXPECT_EQ(game.room, 12); // no exit north: nothing happens
     for (int r = 1; r <= 25; ++r)
@@ -127,7 +133,7 @@ TEST_F(vocabulary_fixture, a_move_command_moves_without_printing) {
 
 TEST_F(vocabulary_fixture, taking_the_statue_once) {
     locate_cursor(3, 1, 0, 0, 0, 3);
-    action_for("TAKE STATUE", 0, 20);
+    row_for("TAKE STATUE", 0, 20);
     handle_command(statements{});
     EXPECT_EQ(game.has_statue, 1);
     EXPECT_EQ(trimmed(runtime.row(3)), "You take the statue. But feel a sickness come over you.");
@@ -135,7 +141,7 @@ TEST_F(vocabulary_fixture, taking_the_statue_once) {
 
     // A second time in the crypt it is gone already: nothing is printed.
     clear_screen();
-    action_for("TAKE STATUE", 1, 20);
+    row_for("TAKE STATUE", 1, 20);
     handle_command(statements{});
     EXPECT_EQ(game.has_statue, 1);
     for (int r = 1; r <= 25; ++r)
