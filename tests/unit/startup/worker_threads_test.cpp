@@ -3,6 +3,7 @@
 
 #include "runtime/core/shared_words.h"
 #include "runtime/startup/worker_threads.h"
+#include "tests/unit/input/step_clock.h"
 
 namespace gh {
 namespace {
@@ -25,6 +26,21 @@ TEST(IntervalTimers, WithNoTimersTheScanNeverRaisesAnEvent) {
         scan_interval_timers(now);
     EXPECT_EQ(shared.event_pending.load(), 0);
     EXPECT_FALSE(any_interval_timer_on()) << "the timer thread may sleep in longer steps";
+}
+
+TEST(IntervalTimers, WithNoTimerOnTheThreadLooksEvery16Milliseconds) {
+    reset_control_words();
+    reset_interval_timers();
+    testing::step_clock clock(1000);
+    clock.on_sleep = [](int64_t sleep) {
+        if (sleep == 5) shared.stop_threads = 1;
+    };
+    testing::scoped_clock use(clock);
+    timer_thread_main();
+    EXPECT_EQ(clock.sleeps(), 5);
+    EXPECT_EQ(clock.elapsed_ms(), 1000 + 5 * 16) << "every sleep 16 ms, none shorter";
+    EXPECT_EQ(shared.threads_stopped.load() & 2, 2);
+    reset_control_words();
 }
 
 } // namespace

@@ -50,6 +50,22 @@ TEST_F(text_string_test, LiteralsAreAlwaysCopied) {
     EXPECT_EQ(temp_mark(), mark);
 }
 
+TEST_F(text_string_test, AssigningToALiteralGivesItBytesOfItsOwn) {
+    const std::string constant = "constant";
+    for (const std::string source : {"ab", "a longer text than the literal"}) {
+        SCOPED_TRACE(source);
+        const int32_t mark = temp_mark();
+        text_string* target = literal(constant);
+        assign_string(target, literal(source));
+        EXPECT_EQ(constant, "constant") << "the literal's bytes are never written";
+        EXPECT_EQ(bytes_of(target), source);
+        EXPECT_EQ(target->is_read_only, 0);
+        EXPECT_EQ(st().string_space.list.slots[target->list_index], target)
+            << "its bytes are in the string space";
+        release_temporaries(mark, 0);
+    }
+}
+
 TEST_F(text_string_test, FixedLengthAssignmentTruncatesAndPads) {
     struct row {
         std::string source;
