@@ -1,6 +1,5 @@
 #include "runtime/input/key_events.h"
 
-#include <GL/freeglut.h>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
+#include "runtime/input/key_codes.h"
 #include "runtime/input/key_translation.h"
 #include "runtime/platform/keyboard_state.h"
 
@@ -17,43 +17,24 @@ namespace gh {
 
 namespace {
 
-// Key codes that the key path treats specially.
-constexpr int32_t code_zero_char = 200013; // the character 0 (code 0 means "no key")
-constexpr int32_t code_insert = 0x5200;
-constexpr int32_t code_delete = 0x5300;
-constexpr int32_t code_pause = 100019;
-constexpr int32_t code_num_lock = 100300;
-constexpr int32_t code_caps_lock = 100301;
-constexpr int32_t code_scroll_lock_key = 100302;
-constexpr int32_t code_shift_right = 100303;
-constexpr int32_t code_shift_left = 100304;
-constexpr int32_t code_ctrl_right = 100305;
-constexpr int32_t code_ctrl_left = 100306;
-constexpr int32_t code_alt_right = 100307;
-constexpr int32_t code_alt_left = 100308;
-constexpr int32_t code_system_request = 100317;
-constexpr int32_t code_break = 100318;
-constexpr int32_t code_scroll_lock_on = 200011; // never an event: Scroll Lock is on
-constexpr int32_t code_insert_mode = 200012;    // never an event: insert mode is on
-
 // Scan codes of the modifier and lock keys; 0 for codes that have none.
 uint8_t modifier_scan(int32_t code) {
     switch (code) {
-    case code_shift_left:
+    case key_code::shift_left:
         return 42;
-    case code_shift_right:
+    case key_code::shift_right:
         return 54;
-    case code_ctrl_left:
-    case code_ctrl_right:
+    case key_code::ctrl_left:
+    case key_code::ctrl_right:
         return 29;
-    case code_alt_left:
-    case code_alt_right:
+    case key_code::alt_left:
+    case key_code::alt_right:
         return 56;
-    case code_num_lock:
+    case key_code::num_lock:
         return 69;
-    case code_caps_lock:
+    case key_code::caps_lock:
         return 58;
-    case code_scroll_lock_key:
+    case key_code::scroll_lock_key:
         return 70;
     default:
         return 0;
@@ -67,8 +48,6 @@ struct key_state {
     uint8_t scan_queue[256] = {};   // ring of press and release scan codes
     int scan_start = 0;
     int scan_count = 0;
-    // Whether the last Ctrl+13 press was the Enter key rather than M; its release follows it.
-    bool ctrl_13_was_enter = false;
     std::atomic<void (*)()> alt_enter{nullptr};
 };
 
@@ -92,13 +71,13 @@ void toggle_held(int32_t code) {
 }
 
 bool shift_held() {
-    return held(code_shift_right) || held(code_shift_left);
+    return held(key_code::shift_right) || held(key_code::shift_left);
 }
 bool ctrl_held() {
-    return held(code_ctrl_right) || held(code_ctrl_left);
+    return held(key_code::ctrl_right) || held(key_code::ctrl_left);
 }
 bool alt_held() {
-    return held(code_alt_right) || held(code_alt_left);
+    return held(key_code::alt_right) || held(key_code::alt_left);
 }
 
 void append_scan(uint8_t byte) {
@@ -120,16 +99,16 @@ void write_low_byte(std::size_t offset, uint8_t value) {
 void update_shift_state_locked() {
     auto bit = [](bool on, int n) { return static_cast<uint8_t>(on ? 1u << n : 0u); };
     write_low_byte(lm_shift_state_0,
-                   bit(held(code_shift_right), 0) | bit(held(code_shift_left), 1) |
+                   bit(held(key_code::shift_right), 0) | bit(held(key_code::shift_left), 1) |
                        bit(ctrl_held(), 2) | bit(alt_held(), 3) |
-                       bit(held(code_scroll_lock_on), 4) | bit(held(code_num_lock), 5) |
-                       bit(held(code_caps_lock), 6) | bit(held(code_insert_mode), 7));
+                       bit(held(key_code::scroll_lock_on), 4) | bit(held(key_code::num_lock), 5) |
+                       bit(held(key_code::caps_lock), 6) | bit(held(key_code::insert_mode), 7));
     write_low_byte(lm_shift_state_1,
-                   bit(held(code_ctrl_left), 0) | bit(held(code_alt_left), 1) |
-                       bit(held(code_system_request), 2) | bit(held(code_pause), 3) |
-                       bit(held(code_scroll_lock_key), 4) | bit(held(code_insert), 7));
-    write_low_byte(lm_shift_state_2,
-                   bit(held(code_ctrl_right), 0) | bit(held(code_alt_right), 1) | bit(true, 4));
+                   bit(held(key_code::ctrl_left), 0) | bit(held(key_code::alt_left), 1) |
+                       bit(held(key_code::system_request), 2) | bit(held(key_code::pause), 3) |
+                       bit(held(key_code::scroll_lock_key), 4) | bit(held(key_code::insert), 7));
+    write_low_byte(lm_shift_state_2, bit(held(key_code::ctrl_right), 0) |
+                                         bit(held(key_code::alt_right), 1) | bit(true, 4));
 }
 
 // Appends the key-press entry of a row's value for the current modifiers.
@@ -149,12 +128,12 @@ void push_translated(const key_translation_row& row) {
 // Returns true when Alt+Enter asks for the full-screen toggle (done outside the lock).
 bool key_down_locked(int32_t c) {
     bool toggle_full_screen = false;
-    if (c == 0) c = code_zero_char;
-    const bool was_held = (c == code_insert || c == code_scroll_lock_key) && held(c);
+    if (c == 0) c = key_code::zero_char;
+    const bool was_held = (c == key_code::insert || c == key_code::scroll_lock_key) && held(c);
     add_held(c);
-    if (c == code_break) {
+    if (c == key_code::break_key) {
         shared.exit_requested = 1;
-    } else if (c == code_pause || (c == code_num_lock && ctrl_held())) {
+    } else if (c == key_code::pause || (c == key_code::num_lock && ctrl_held())) {
         shared.paused = 1;
         shared.event_pending = 1;
     } else if (shared.paused.load()) {
@@ -163,7 +142,7 @@ bool key_down_locked(int32_t c) {
         toggle_full_screen = true;
     } else {
         push_key_event(c);
-        const int32_t k = c == code_zero_char ? 0 : c;
+        const int32_t k = c == key_code::zero_char ? 0 : c;
         if (k < 256) {
             const key_translation_row& row = key_translation(k);
             if (row.scan == 0) {
@@ -178,14 +157,15 @@ bool key_down_locked(int32_t c) {
                 push_key_press(0, static_cast<uint8_t>(k >> 8));
             } else {
                 append_scan(row.scan);
-                if (k == code_insert && !was_held && !shift_held() && !ctrl_held() && !alt_held())
-                    toggle_held(code_insert_mode);
+                if (k == key_code::insert && !was_held && !shift_held() && !ctrl_held() &&
+                    !alt_held())
+                    toggle_held(key_code::insert_mode);
                 push_translated(row);
             }
         } else {
             if (const uint8_t scan = modifier_scan(k)) append_scan(scan);
-            if (k == code_scroll_lock_key && !was_held && !ctrl_held())
-                toggle_held(code_scroll_lock_on);
+            if (k == key_code::scroll_lock_key && !was_held && !ctrl_held())
+                toggle_held(key_code::scroll_lock_on);
         }
     }
     // held_keys changed on every path, and the shift-state bytes must say so: Pause, a key
@@ -196,7 +176,7 @@ bool key_down_locked(int32_t c) {
 }
 
 void key_up_locked(int32_t c) {
-    if (c == 0) c = code_zero_char;
+    if (c == 0) c = key_code::zero_char;
     remove_held(c);
     push_key_event(-c);
     if (c < 256) {
@@ -205,7 +185,7 @@ void key_up_locked(int32_t c) {
     } else if (c < 65536) {
         const key_translation_row& row = key_translation(c);
         if (row.normal != 0) append_scan(static_cast<uint8_t>(row.scan + 128));
-    } else if (c >= code_num_lock && c <= code_alt_left) {
+    } else if (c >= key_code::num_lock && c <= key_code::alt_left) {
         append_scan(static_cast<uint8_t>(modifier_scan(c) + 128));
     }
     update_shift_state_locked(); // Pause and System Request have bits too
@@ -216,50 +196,6 @@ void run_key_down(int32_t code, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     if (toggle) {
         if (void (*handler)() = keys.alt_enter.load()) handler();
-    }
-}
-
-int32_t special_code(int key) {
-    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F10) return 0x3B00 + (key - GLUT_KEY_F1) * 0x100;
-    switch (key) {
-    case GLUT_KEY_F11:
-        return 0x8500;
-    case GLUT_KEY_F12:
-        return 0x8600;
-    case GLUT_KEY_LEFT:
-        return 0x4B00;
-    case GLUT_KEY_UP:
-        return 0x4800;
-    case GLUT_KEY_RIGHT:
-        return 0x4D00;
-    case GLUT_KEY_DOWN:
-        return 0x5000;
-    case GLUT_KEY_PAGE_UP:
-        return 0x4900;
-    case GLUT_KEY_PAGE_DOWN:
-        return 0x5100;
-    case GLUT_KEY_HOME:
-        return 0x4700;
-    case GLUT_KEY_END:
-        return 0x4F00;
-    case GLUT_KEY_INSERT:
-        return code_insert;
-    case GLUT_KEY_DELETE:
-        return code_delete; // keypad Delete on X11
-    case GLUT_KEY_SHIFT_L:
-        return code_shift_left;
-    case GLUT_KEY_SHIFT_R:
-        return code_shift_right;
-    case GLUT_KEY_CTRL_L:
-        return code_ctrl_left;
-    case GLUT_KEY_CTRL_R:
-        return code_ctrl_right;
-    case GLUT_KEY_ALT_L:
-        return code_alt_left;
-    case GLUT_KEY_ALT_R:
-        return code_alt_right;
-    default:
-        return 0;
     }
 }
 
@@ -285,61 +221,14 @@ void update_shift_state() {
     update_shift_state_locked();
 }
 
-void character_key_event(unsigned char ch, int glut_modifiers, bool down) {
-    const bool ctrl = (glut_modifiers & GLUT_ACTIVE_CTRL) != 0;
-    // On X11 freeglut delivers Ctrl+Enter as 13, the byte of Ctrl+M; only the key itself tells
-    // them apart. The platform is asked outside the lock (it may wait a moment for its watch).
-    const bool enter_down =
-        ctrl && ch == 13 && down && platform::active_keyboard_state().ctrl_13_press_was_enter();
-    std::unique_lock lock(keys.lock);
-    int32_t code = ch;
-    if (ctrl) {
-        bool enter = code == 10;
-        if (code == 13) {
-            if (down) keys.ctrl_13_was_enter = enter_down;
-            enter = keys.ctrl_13_was_enter;
-        }
-        // A control character is turned back into its letter. Shift comes from the held keys:
-        // freeglut reports Caps Lock as Shift, and Caps Lock must not make Ctrl+A upper case.
-        if (enter)
-            code = 13;
-        else if (code >= 1 && code <= 26)
-            code += shift_held() ? 64 : 96;
-    }
-    if (code == 127) code = code_delete;
-    if (down)
-        run_key_down(code, lock);
-    else
-        key_up_locked(code);
-}
-
-void special_key_event(int key, bool down) {
-    const int32_t code = special_code(key);
-    if (code == 0) return;
-    if (down)
-        key_down(code);
-    else
-        key_up(code);
-}
-
-void native_key_event(int32_t code, bool down) {
-    if (down)
-        key_down(code);
-    else
-        key_up(code);
-}
-
-void keyboard_callback(unsigned char ch, int, int) {
-    character_key_event(ch, glutGetModifiers(), true);
-}
-void keyboard_up_callback(unsigned char ch, int, int) {
-    character_key_event(ch, glutGetModifiers(), false);
-}
-void special_callback(int key, int, int) {
-    special_key_event(key, true);
-}
-void special_up_callback(int key, int, int) {
-    special_key_event(key, false);
+void release_held_keys() {
+    std::lock_guard lock(keys.lock);
+    // A copy: each release changes the list. Lock states and insert mode are not keys.
+    const std::vector<int32_t> held_now = keys.held_keys;
+    for (const int32_t code : held_now)
+        if (code != key_code::num_lock && code != key_code::caps_lock &&
+            code != key_code::scroll_lock_on && code != key_code::insert_mode)
+            key_up_locked(code);
 }
 
 void mirror_lock_keys() {
@@ -349,12 +238,12 @@ void mirror_lock_keys() {
     const bool caps = keyboard.caps_lock_on();
     const bool num = keyboard.num_lock_on();
     std::lock_guard lock(keys.lock);
-    if (scroll != held(code_scroll_lock_on)) {
-        toggle_held(code_scroll_lock_on);
+    if (scroll != held(key_code::scroll_lock_on)) {
+        toggle_held(key_code::scroll_lock_on);
         update_shift_state_locked();
     }
     for (const auto& [on, code] :
-         {std::pair{caps, code_caps_lock}, std::pair{num, code_num_lock}}) {
+         {std::pair{caps, key_code::caps_lock}, std::pair{num, key_code::num_lock}}) {
         if (on == held(code)) continue;
         if (held(code))
             key_up_locked(code);
@@ -371,24 +260,24 @@ void init_key_state() {
     const bool num = keyboard.num_lock_on();
     using platform::physical_key;
     constexpr std::pair<physical_key, int32_t> start_keys[] = {
-        {physical_key::scroll_lock, code_scroll_lock_key},
-        {physical_key::shift_left, code_shift_left},
-        {physical_key::shift_right, code_shift_right},
-        {physical_key::ctrl_left, code_ctrl_left},
-        {physical_key::ctrl_right, code_ctrl_right},
-        {physical_key::alt_left, code_alt_left},
-        {physical_key::alt_right, code_alt_right},
+        {physical_key::scroll_lock, key_code::scroll_lock_key},
+        {physical_key::shift_left, key_code::shift_left},
+        {physical_key::shift_right, key_code::shift_right},
+        {physical_key::ctrl_left, key_code::ctrl_left},
+        {physical_key::ctrl_right, key_code::ctrl_right},
+        {physical_key::alt_left, key_code::alt_left},
+        {physical_key::alt_right, key_code::alt_right},
     };
     bool down[std::size(start_keys)];
     for (std::size_t i = 0; i < std::size(start_keys); ++i)
         down[i] = keyboard.is_down(start_keys[i].first);
 
     std::lock_guard lock(keys.lock);
-    if (scroll) add_held(code_scroll_lock_on);
+    if (scroll) add_held(key_code::scroll_lock_on);
     for (std::size_t i = 0; i < std::size(start_keys); ++i)
         if (down[i]) key_down_locked(start_keys[i].second);
-    if (caps) key_down_locked(code_caps_lock);
-    if (num) key_down_locked(code_num_lock);
+    if (caps) key_down_locked(key_code::caps_lock);
+    if (num) key_down_locked(key_code::num_lock);
     update_shift_state_locked();
     clear_key_buffers(); // none of this reaches the program
 }
@@ -402,7 +291,6 @@ void reset_key_state() {
     keys.held_keys.clear(); // keeps its storage
     keys.scan_start = 0;
     keys.scan_count = 0;
-    keys.ctrl_13_was_enter = false;
 }
 
 std::vector<int32_t> held_keys_snapshot() {

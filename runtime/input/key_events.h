@@ -1,26 +1,11 @@
-// From the window's keyboard events to key codes and keyboard state.
-// key_down, key_up, mirror_lock_keys and held_keys are serialised by one lock: the window
-// thread and the display thread both produce key events (and the native key watch's thread
-// produces Pause and Break).
+// Key codes to keyboard state: the held keys, the keys the runtime handles itself, the key
+// buffers. key_down, key_up, mirror_lock_keys and held_keys are serialised by one lock: the
+// window's key source thread and the display thread both produce key events.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 namespace gh {
-
-// freeglut callbacks (window thread).
-void keyboard_callback(unsigned char ch, int x, int y);
-void keyboard_up_callback(unsigned char ch, int x, int y);
-void special_callback(int key, int x, int y);
-void special_up_callback(int key, int x, int y);
-
-// The callbacks' work with freeglut's modifier state (GLUT_ACTIVE_* bits) passed in, since
-// glutGetModifiers answers only inside a callback. Only the Ctrl bit is used: freeglut counts
-// Caps Lock as Shift, so Shift comes from the held Shift keys instead.
-void character_key_event(unsigned char ch, int glut_modifiers, bool down);
-void special_key_event(int key, bool down);
-// The native key watch's report of Pause or Break (any thread).
-void native_key_event(int32_t code, bool down);
 
 void key_down(int32_t code);
 void key_up(int32_t code);
@@ -28,6 +13,9 @@ int32_t is_key_held(int32_t code);
 void update_shift_state();
 void init_key_state();   // start-up, before the program thread starts
 void mirror_lock_keys(); // display thread, every other pass
+// Releases every key held (not the lock states or insert mode): the window lost the keyboard,
+// and the releases of these keys will go to another window.
+void release_held_keys();
 
 // What Alt+Enter calls (start-up wires the presenter's toggle_full_screen; tests count).
 // It runs on the thread of the key-down, outside the key lock.

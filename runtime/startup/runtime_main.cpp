@@ -1,8 +1,10 @@
 #include "runtime/startup/runtime_main.h"
 
-#include <GL/glew.h>
+#include <GL/glew.h> // before any other GL header
+
 #include <GL/freeglut.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,8 +13,6 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/startup/runtime_strings.h"
-#include "runtime/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/gl_state.h"
@@ -20,12 +20,15 @@
 #include "runtime/display/presenter.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/keyboard_state.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/window_keys.h"
 #include "runtime/platform/window_wake.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/screen/pages.h"
+#include "runtime/startup/runtime_strings.h"
+#include "runtime/startup/worker_threads.h"
 #include "runtime/strings/text_string.h"
 
 namespace gh {
@@ -39,7 +42,8 @@ text_string* start_directory_string = nullptr;
 text_string* make_variable(const std::string& bytes) {
     text_string* variable = new_string(0, false);
     const int32_t mark = temp_mark();
-    assign_string(variable, new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size())));
+    assign_string(variable,
+                  new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size())));
     release_temporaries(mark, 0);
     return variable;
 }
@@ -54,20 +58,34 @@ std::string join_arguments(int argc, char** argv) {
 }
 
 // The close button only asks: the display thread ends the program in order.
-void on_window_close() { shared.close_requests.fetch_or(1); }
+void on_window_close() {
+    shared.close_requests.fetch_or(1);
+}
 
-// Pause and Break, which freeglut never reports, come from the platform's own key watch.
-void on_native_key(int32_t code, bool down) {
-    if (down)
-        key_down(code);
-    else
-        key_up(code);
+// Alt+Enter arrives on the key source's thread, but the full-screen settings belong to the
+// window thread: the key only counts a request and wakes the window, whose display callback
+// carries the requests out before it presents.
+std::atomic<int> full_screen_toggles_wanted{0}; // written by the key source, taken by the window
+
+void on_alt_enter() {
+    full_screen_toggles_wanted.fetch_add(1);
+    platform::request_window_redraw();
+}
+
+void on_display() {
+    for (int n = full_screen_toggles_wanted.exchange(0); n > 0; --n)
+        toggle_full_screen();
+    present_frame();
 }
 
 } // namespace
 
-text_string* command_line() { return command_line_string; }
-text_string* start_directory() { return start_directory_string; }
+text_string* command_line() {
+    return command_line_string;
+}
+text_string* start_directory() {
+    return start_directory_string;
+}
 
 void prepare_runtime(int argc, char** argv) {
     reset_control_words();
@@ -93,7 +111,7 @@ void prepare_runtime(int argc, char** argv) {
 
 int runtime_main(int argc, char** argv, program_body program) {
     prepare_runtime(argc, argv);
-    set_alt_enter_handler(toggle_full_screen);
+    set_alt_enter_handler(on_alt_enter);
 
     std::thread(program_thread_main, program).detach();
     std::thread(timer_thread_main).detach();
@@ -101,8 +119,9 @@ int runtime_main(int argc, char** argv, program_body program) {
     std::thread(display_loop).detach();
 
     if (!platform::x_display_available()) {
-        std::fprintf(stderr, "Gravenhold cannot open its window: no X display answers at "
-                             "DISPLAY=\"%s\".\n",
+        std::fprintf(stderr,
+                     "Gravenhold cannot open its window: no X display answers at "
+                     "DISPLAY=\"%s\".\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         platform::end_process(1);
     }
@@ -114,21 +133,18 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");
     shared.window_created = 1;
-    // Pause and Break are watched from the window's first moment, as a hook in the window
-    // itself would be: a Break pressed while the rest of start-up runs is not lost.
-    platform::start_native_key_watch(platform::current_x_window(), on_native_key);
+    // Every key comes from the platform's key source on the window, from the window's first
+    // moment: a Break pressed while the rest of start-up runs is not lost. freeglut's keyboard
+    // callbacks stay unset.
+    platform::start_window_key_source(platform::current_x_window(), &window_keys());
 
     const GLenum glew_status = glewInit();
     if (glew_status != GLEW_OK)
         alert_message(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
     if (glewIsSupported("GL_EXT_framebuffer_object")) shared.fbo_available = 1;
 
-    glutDisplayFunc(present_frame);
+    glutDisplayFunc(on_display);
     glutTimerFunc(8, redisplay_tick, 0);
-    glutKeyboardFunc(keyboard_callback);
-    glutKeyboardUpFunc(keyboard_up_callback);
-    glutSpecialFunc(special_callback);
-    glutSpecialUpFunc(special_up_callback);
     glutReshapeFunc(window_reshaped);
     glutCloseFunc(on_window_close);
     platform::start_window_wake(platform::current_x_window());
@@ -136,7 +152,8 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutMainLoop();
     // The loop returns once freeglut has destroyed a closed window; the display thread
     // ends the process when the workers have stopped.
-    for (;;) platform::sleep_ms(16);
+    for (;;)
+        platform::sleep_ms(16);
 }
 
 } // namespace gh

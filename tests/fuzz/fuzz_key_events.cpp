@@ -1,10 +1,11 @@
-// Sequences of key-downs and key-ups as the window, the native key watch and the lock-key
-// mirror deliver them, with the program's reads in between. Checked after every step:
+// Sequences of key-downs and key-ups as the window's key source (key symbols, modifiers and
+// focus changes through the window key feed) and the lock-key mirror deliver them, with the
+// program's reads in between. Checked after every step:
 // held_keys holds no code twice, the three shift-state bytes say what held_keys says, the
 // key-press buffer's head and tail stay on its slots and it grows by at most one entry per
 // key-down, and the key-hit ring gives back exactly the codes that were recorded, at most
 // the last 8191 of them, oldest first.
-#include <GL/freeglut.h>
+#include <X11/keysym.h> // the symbols' values only
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/keyboard_state.h"
 #include "runtime/strings/text_string.h"
@@ -94,48 +96,67 @@ int32_t some_code(fuzzing::fuzz_input& in) {
     }
 }
 
-// The code a freeglut special constant stands for; 0 for constants that are ignored.
-int32_t special_code(int key) {
-    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F10) return 0x3B00 + (key - GLUT_KEY_F1) * 0x100;
-    switch (key) {
-    case GLUT_KEY_F11:
-        return 0x8500;
-    case GLUT_KEY_F12:
-        return 0x8600;
-    case GLUT_KEY_LEFT:
-        return 0x4B00;
-    case GLUT_KEY_UP:
-        return 0x4800;
-    case GLUT_KEY_RIGHT:
-        return 0x4D00;
-    case GLUT_KEY_DOWN:
-        return 0x5000;
-    case GLUT_KEY_PAGE_UP:
-        return 0x4900;
-    case GLUT_KEY_PAGE_DOWN:
-        return 0x5100;
-    case GLUT_KEY_HOME:
-        return 0x4700;
-    case GLUT_KEY_END:
-        return 0x4F00;
-    case GLUT_KEY_INSERT:
-        return code_insert;
-    case GLUT_KEY_DELETE:
-        return 0x5300;
-    case GLUT_KEY_SHIFT_L:
-        return code_shift_left;
-    case GLUT_KEY_SHIFT_R:
-        return code_shift_right;
-    case GLUT_KEY_CTRL_L:
-        return code_ctrl_left;
-    case GLUT_KEY_CTRL_R:
-        return code_ctrl_right;
-    case GLUT_KEY_ALT_L:
-        return code_alt_left;
-    case GLUT_KEY_ALT_R:
-        return code_alt_right;
+// Key symbols: the ones the decoding names, any Latin-1 byte, any Unicode or other value.
+uint32_t some_keysym(fuzzing::fuzz_input& in) {
+    static constexpr uint32_t named[] = {XK_Return,
+                                         XK_KP_Enter,
+                                         XK_Tab,
+                                         XK_ISO_Left_Tab,
+                                         XK_BackSpace,
+                                         XK_Escape,
+                                         XK_Delete,
+                                         XK_KP_Delete,
+                                         XK_KP_Decimal,
+                                         XK_KP_7,
+                                         XK_KP_Home,
+                                         XK_KP_Begin,
+                                         XK_KP_Multiply,
+                                         XK_F1,
+                                         XK_F10,
+                                         XK_F11,
+                                         XK_F12,
+                                         XK_Left,
+                                         XK_Up,
+                                         XK_Right,
+                                         XK_Down,
+                                         XK_Prior,
+                                         XK_Next,
+                                         XK_Home,
+                                         XK_End,
+                                         XK_Insert,
+                                         XK_KP_Insert,
+                                         XK_Shift_L,
+                                         XK_Shift_R,
+                                         XK_Control_L,
+                                         XK_Control_R,
+                                         XK_Alt_L,
+                                         XK_Alt_R,
+                                         XK_Meta_L,
+                                         XK_ISO_Level3_Shift,
+                                         XK_Pause,
+                                         XK_Break,
+                                         XK_Num_Lock,
+                                         XK_Caps_Lock,
+                                         XK_dead_acute,
+                                         XK_Cyrillic_ef,
+                                         XK_EuroSign,
+                                         XK_a,
+                                         XK_A,
+                                         XK_m,
+                                         XK_2,
+                                         XK_space,
+                                         XK_at,
+                                         XK_adiaeresis,
+                                         0x10000E9,
+                                         0x1000416,
+                                         0x1008FE01};
+    switch (in.byte() % 3) {
+    case 0:
+        return named[in.byte() % std::size(named)];
+    case 1:
+        return in.byte();
     default:
-        return 0;
+        return in.value<uint32_t>();
     }
 }
 
@@ -170,9 +191,6 @@ class runner {
     }
     bool alt_held(const std::vector<int32_t>& held) {
         return contains(held, code_alt_left) || contains(held, code_alt_right);
-    }
-    bool shift_held(const std::vector<int32_t>& held) {
-        return contains(held, code_shift_left) || contains(held, code_shift_right);
     }
 
     void record(int32_t code) {
@@ -234,55 +252,22 @@ class runner {
         case 1:
             up(some_code(in_));
             break;
-        case 2: { // the character callbacks, with freeglut's modifier bits
-            const uint8_t ch = in_.byte();
-            const int modifiers =
-                in_.byte() & (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT);
-            const bool press = in_.byte() & 1;
-            int32_t code = ch;
-            if (modifiers & GLUT_ACTIVE_CTRL) {
-                if (code == 10)
-                    code = 13;
-                else if (code >= 1 && code <= 26)
-                    code += shift_held(held_keys_snapshot()) ? 64 : 96;
-            }
-            if (code == 127) code = 0x5300;
-            // The expectations come from the same steps as a direct call with the code.
-            if (press) {
-                expect_down_via([&] { character_key_event(ch, modifiers, true); }, code);
-            } else {
-                const int before_presses = presses_waiting();
-                character_key_event(ch, modifiers, false);
-                record(code == 0 ? -code_zero_char : -code);
-                GH_FUZZ_CHECK(presses_waiting() == before_presses);
-            }
+        case 2: { // a key of the window; a few key codes, so that presses and releases meet
+            const uint32_t sym = some_keysym(in_);
+            const uint32_t plain = in_.byte() & 1 ? sym : some_keysym(in_);
+            const uint8_t bits = in_.byte();
+            const platform::key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0,
+                                                    (bits & 4) != 0};
+            window_key(in_.byte() % 8, platform::decode_key_symbol(sym, plain), modifiers,
+                       in_.byte() & 1);
             break;
         }
-        case 3: { // the special callbacks: constants outside the table are ignored
-            const int key = in_.byte() % 128;
-            const bool press = in_.byte() & 1;
-            const int32_t code = special_code(key);
-            if (code == 0) {
-                const std::size_t before = held_keys_snapshot().size();
-                special_key_event(key, press);
-                GH_FUZZ_CHECK(held_keys_snapshot().size() == before);
-            } else if (press) {
-                expect_down_via([&] { special_key_event(key, true); }, code);
-            } else {
-                special_key_event(key, false);
-                record(-code);
-            }
+        case 3: // the window loses the keyboard: every key is let go, the locks stay
+            focus_out();
             break;
-        }
-        case 4: { // the native watch: Pause and Break
-            const bool press = in_.byte() & 1;
-            const int32_t code = in_.byte() & 1 ? code_pause : code_break;
-            if (press)
-                expect_down_via([&] { native_key_event(code, true); }, code);
-            else
-                up(code);
+        case 4: // the window gets the keyboard back with these modifiers down
+            focus_in(in_.byte());
             break;
-        }
         case 5: { // the lamps change; the display thread's mirror follows them
             const uint8_t lamps = in_.byte();
             keyboard_.caps = lamps & 1;
@@ -338,9 +323,10 @@ class runner {
     }
 
     // A key-down through a callback: what it records follows from the code it maps to.
-    template <typename Call> void expect_down_via(Call call, int32_t code) {
+    // held: held_keys as key_down will find it.
+    template <typename Call>
+    void expect_down_via(Call call, int32_t code, const std::vector<int32_t>& held) {
         if (code == 0) code = code_zero_char;
-        const std::vector<int32_t> held = held_keys_snapshot();
         const bool was_paused = shared.paused.load() != 0;
         const int alt_enters = alt_enter_calls.load();
         call();
@@ -352,6 +338,82 @@ class runner {
         GH_FUZZ_CHECK(contains(held_keys_snapshot(), code));
         GH_FUZZ_CHECK(shared.exit_requested.load() == (code == code_break ? 1 : 0));
         shared.exit_requested = 0;
+    }
+
+    // The feed's rule: a press gives the key's code, first taking back a different code the
+    // same key still holds; a release takes back the press's code, or the key's own code
+    // when the window never saw the press and the code is held.
+    void window_key(uint8_t keycode, platform::window_key key, platform::key_modifiers modifiers,
+                    bool press) {
+        const int32_t code = window_key_code(key, modifiers);
+        int32_t& pressed = pressed_[keycode];
+        auto call = [&] { feed_.key_event(keycode, key, modifiers, press); };
+        if (press) {
+            std::vector<int32_t> held = held_keys_snapshot();
+            if (pressed != 0 && pressed != code) {
+                record(-pressed);
+                if (const auto it = std::find(held.begin(), held.end(), pressed); it != held.end())
+                    held.erase(it);
+                pressed = 0;
+            }
+            if (code == 0) {
+                call();
+                GH_FUZZ_CHECK(held_keys_snapshot() == held);
+                return;
+            }
+            pressed = code;
+            expect_down_via(call, code, held);
+        } else {
+            const int32_t released =
+                pressed != 0 ? pressed
+                             : (code != 0 && contains(held_keys_snapshot(), code) ? code : 0);
+            pressed = 0;
+            const std::size_t before = held_keys_snapshot().size();
+            call();
+            if (released != 0) {
+                record(-released);
+                GH_FUZZ_CHECK(!contains(held_keys_snapshot(), released));
+            } else {
+                GH_FUZZ_CHECK(held_keys_snapshot().size() == before);
+            }
+        }
+    }
+
+    void focus_out() {
+        for (const int32_t code : held_keys_snapshot())
+            if (code != code_num_lock && code != code_caps_lock && code != code_scroll_lock_on &&
+                code != code_insert_mode)
+                record(-code);
+        feed_.focus_lost();
+        std::fill(std::begin(pressed_), std::end(pressed_), 0);
+        for (const int32_t code : held_keys_snapshot())
+            GH_FUZZ_CHECK(code == code_num_lock || code == code_caps_lock ||
+                          code == code_scroll_lock_on || code == code_insert_mode);
+    }
+
+    void focus_in(uint8_t bits) {
+        constexpr int32_t order[] = {code_shift_left, code_shift_right, code_ctrl_left,
+                                     code_ctrl_right, code_alt_left,    code_alt_right};
+        std::vector<int32_t> held = held_keys_snapshot();
+        bool paused = shared.paused.load() != 0;
+        for (int i = 0; i < 6; ++i) {
+            const bool down = (bits >> i) & 1;
+            if (down == contains(held, order[i])) continue;
+            if (!down) {
+                record(-order[i]);
+                held.erase(std::find(held.begin(), held.end(), order[i]));
+            } else {
+                if (paused)
+                    paused = false; // the key that resumes is consumed
+                else
+                    record(order[i]);
+                held.push_back(order[i]);
+            }
+        }
+        feed_.focus_gained({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
+                            (bits & 16) != 0, (bits & 32) != 0});
+        GH_FUZZ_CHECK(held_keys_snapshot() == held);
+        GH_FUZZ_CHECK((shared.paused.load() != 0) == paused);
     }
 
     void mirror() {
@@ -436,6 +498,8 @@ class runner {
     fuzzing::fuzz_input& in_;
     std::deque<int32_t> ring_; // what the key-hit ring must give back
     int burst_budget_ = 10000;
+    window_key_feed feed_;
+    int32_t pressed_[256] = {}; // the code each key's press gave, as the feed keeps it
     fuzz_keyboard& keyboard_ = keyboard();
 
   public:

@@ -1,6 +1,7 @@
-// From freeglut's key callbacks (with their modifier state) to the ring, the key-press buffer,
-// the shift-state bytes, held_keys and the scan-code queue.
-#include <GL/freeglut.h>
+// From the window's key events (key symbols with their modifier state, through the window key
+// feed) to the ring, the key-press buffer, the shift-state bytes, held_keys and the scan-code
+// queue.
+#include <X11/keysym.h> // the symbols' values only; no X connection
 
 #include <array>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "runtime/input/key_translation.h"
+#include "runtime/input/window_key_feed.h"
 #include "tests/unit/input/key_test_support.h"
 
 namespace gh {
@@ -18,28 +20,29 @@ using testing::drain_ring;
 using testing::key_press;
 using testing::key_press_entries;
 
-constexpr int ctrl = GLUT_ACTIVE_CTRL;
-constexpr int shift = GLUT_ACTIVE_SHIFT;
-constexpr int alt = GLUT_ACTIVE_ALT;
+constexpr int shift = 1;
+constexpr int ctrl = 2;
+constexpr int alt = 4;
 
 enum class op {
-    chr,        // keyboard callback: a character with freeglut's modifier bits
-    chr_up,     // keyboard-up callback
-    special,    // special callback: a GLUT_KEY_* constant
-    special_up, // special-up callback
-    down,       // key_down of a code (the native Pause/Break watch goes this way)
-    up,         // key_up of a code
-    caps,       // the platform's Caps Lock toggle becomes value (mirrored by op::mirror)
-    num,        // the same for Num Lock
-    scroll,     // the same for Scroll Lock
-    mirror,     // the display thread's mirror_lock_keys
+    key,       // a key press of the window: a key symbol with the event's modifiers
+    key_up,    // its release
+    focus_out, // the window lost the keyboard
+    focus_in,  // the window has it again; value: bit n set when modifier n is down
+    down,      // key_down of a code
+    up,        // key_up of a code
+    caps,      // the platform's Caps Lock toggle becomes value (mirrored by op::mirror)
+    num,       // the same for Num Lock
+    scroll,    // the same for Scroll Lock
+    mirror,    // the display thread's mirror_lock_keys
 };
 
 struct step {
     op what;
-    int32_t value = 0;
+    uint32_t value = 0; // a key symbol, a code, a lock state
     int modifiers = 0;
     int times = 1;
+    uint32_t plain = 0; // the key's first symbol when it differs from value ('a' for 'A')
 };
 
 struct start_state {
@@ -76,84 +79,80 @@ const std::vector<uint8_t> no_scans;
 // clang-format off
 const key_case key_cases[] = {
     {.name = "lower_case_a",
-     .steps = {{op::chr, 'a'}, {op::chr_up, 'a'}},
+     .steps = {{op::key, 'a'}, {op::key_up, 'a'}},
      .ring = {97, -97}, .presses = {{97, 30}}, .scans = {{30, 158}}},
     {.name = "ctrl_a_is_the_letter_in_the_ring_and_1_in_the_buffer",
-     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl}},
+     .steps = {{op::key, XK_Control_L}, {op::key, 'a', ctrl}},
      .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x04, 0x01, 0x10}},
     {.name = "ctrl_shift_a_is_upper_case",
-     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl | shift}},
+     .steps = {{op::key, XK_Shift_L}, {op::key, XK_Control_L}, {op::key, 'A', ctrl | shift, 1, 'a'}},
      .ring = {100304, 100306, 65}, .presses = {{1, 30}}, .shift_bytes = {0x06, 0x01, 0x10}},
-    // freeglut reports Caps Lock as Shift; only a held Shift key makes Ctrl+A upper case.
+    // Caps Lock makes the symbol upper case; only Shift makes Ctrl+A upper case.
     {.name = "ctrl_a_with_caps_lock_stays_lower_case",
      .start = {.caps = true},
-     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::chr, 1, ctrl | shift}},
+     .steps = {{op::key, XK_Control_L}, {op::key, 'A', ctrl, 1, 'a'}},
      .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x44, 0x01, 0x10},
      .held = {{100301, 100306, 97}}},
     {.name = "alt_a_is_the_extended_code",
-     .steps = {{op::special, GLUT_KEY_ALT_L}, {op::chr, 'a', alt}},
+     .steps = {{op::key, XK_Alt_L}, {op::key, 'a', alt}},
      .ring = {100308, 97}, .presses = {{0, 30}}, .shift_bytes = {0x08, 0x02, 0x10}},
-    {.name = "ctrl_enter_arrives_as_10",
-     .steps = {{op::special, GLUT_KEY_CTRL_R}, {op::chr, 10, ctrl}},
-     .ring = {100305, 13}, .presses = {{10, 28}}, .shift_bytes = {0x04, 0x00, 0x11}},
-    // freeglut on X11 gives Ctrl+Enter as 13, the byte of Ctrl+M: the physical key decides,
-    // and the release follows the press even once Enter is up again.
-    {.name = "ctrl_enter_arrives_as_13_with_the_enter_key_down",
-     .start = {.held = {physical_key::enter}},
-     .steps = {{op::special, GLUT_KEY_CTRL_R}, {op::chr, 13, ctrl}, {op::chr_up, 13, ctrl}},
+    // Enter and M stay apart with Ctrl: the ring has Enter or the letter, the buffer the row's
+    // Ctrl byte (10 or 13). A release takes back what its press gave.
+    {.name = "ctrl_enter_is_enter_with_the_byte_10",
+     .steps = {{op::key, XK_Control_R}, {op::key, XK_Return, ctrl}, {op::key_up, XK_Return, ctrl}},
      .ring = {100305, 13, -13}, .presses = {{10, 28}}, .shift_bytes = {0x04, 0x00, 0x11},
      .held = {{100305}}},
-    {.name = "ctrl_m_arrives_as_13_without_the_enter_key",
-     .steps = {{op::special, GLUT_KEY_CTRL_R}, {op::chr, 13, ctrl}, {op::chr_up, 13, ctrl}},
+    {.name = "ctrl_m_is_the_letter_with_the_byte_13",
+     .steps = {{op::key, XK_Control_R}, {op::key, 'm', ctrl}, {op::key_up, 'm', ctrl}},
      .ring = {100305, 109, -109}, .presses = {{13, 50}}, .shift_bytes = {0x04, 0x00, 0x11},
      .held = {{100305}}},
     {.name = "character_127_is_delete",
-     .steps = {{op::chr, 127}, {op::chr_up, 127}},
+     .steps = {{op::key, XK_Delete}, {op::key_up, XK_Delete}},
      .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
     {.name = "keypad_delete_is_delete",
-     .steps = {{op::special, GLUT_KEY_DELETE}, {op::special_up, GLUT_KEY_DELETE}},
+     .steps = {{op::key, XK_KP_Delete}, {op::key_up, XK_KP_Delete}},
      .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
     {.name = "shift_tab_is_back_tab",
-     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::chr, 9, shift}},
+     .steps = {{op::key, XK_Shift_L}, {op::key, XK_ISO_Left_Tab, shift, 1, XK_Tab}},
      .ring = {100304, 9}, .presses = {{0, 15}}, .shift_bytes = {0x02, 0x00, 0x10}},
     {.name = "alt_with_space_tab_escape_makes_no_press",
-     .steps = {{op::special, GLUT_KEY_ALT_R}, {op::chr, 32, alt}, {op::chr, 9, alt}, {op::chr, 27, alt}},
+     .steps = {{op::key, XK_Alt_R}, {op::key, ' ', alt}, {op::key, XK_Tab, alt}, {op::key, XK_Escape, alt}},
      .ring = {100307, 32, 9, 27}, .presses = {}, .shift_bytes = {0x08, 0x00, 0x12}},
     {.name = "alt_enter_toggles_full_screen_and_records_nothing",
-     .steps = {{op::special, GLUT_KEY_ALT_L}, {op::chr, 13, alt}},
+     .steps = {{op::key, XK_Alt_L}, {op::key, XK_Return, alt}},
      .ring = {100308}, .presses = {}, .shift_bytes = {0x08, 0x02, 0x10}, .full_screen_toggles = 1},
     {.name = "shift_f11_keeps_its_code",
-     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_F11}},
+     .steps = {{op::key, XK_Shift_L}, {op::key, XK_F11, shift}},
      .ring = {100304, 0x8500}, .presses = {{0, 0x85}}, .shift_bytes = {0x02, 0x00, 0x10}},
     {.name = "accented_233_has_no_row",
-     .steps = {{op::chr, 233}},
+     .steps = {{op::key, XK_eacute}},
      .ring = {233}, .presses = {{233, 0}}, .scans = no_scans},
     {.name = "shift_alone",
-     .steps = {{op::special, GLUT_KEY_SHIFT_L}},
+     .steps = {{op::key, XK_Shift_L}},
      .ring = {100304}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10}, .scans = {{42}}},
     {.name = "right_shift_pressed_and_released",
-     .steps = {{op::special, GLUT_KEY_SHIFT_R}, {op::special_up, GLUT_KEY_SHIFT_R}},
+     .steps = {{op::key, XK_Shift_R}, {op::key_up, XK_Shift_R}},
      .ring = {100303, -100303}, .presses = {}, .held = no_codes, .scans = {{54, 182}}},
     {.name = "held_letter_repeats_until_the_buffer_is_full",
-     .steps = {{op::chr, 'a', 0, 20}},
+     .steps = {{op::key, 'a', 0, 20}},
      .ring = std::vector<int32_t>(20, 97), .presses = times({97, 30}, 15),
      .held = {{97}}, .scans = {{30}}},
     {.name = "pause",
-     .steps = {{op::down, 100019}},
+     .steps = {{op::key, XK_Pause}},
      .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .held = {{100019}},
      .paused = 1},
     {.name = "pause_twice_stays_paused",
      .steps = {{op::down, 100019}, {op::down, 100019}},
      .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .paused = 1},
     {.name = "shift_that_ends_a_pause_is_swallowed_but_shows_as_held",
-     .steps = {{op::down, 100019}, {op::up, 100019}, {op::special, GLUT_KEY_SHIFT_L}},
+     .steps = {{op::key, XK_Pause}, {op::key_up, XK_Pause}, {op::key, XK_Shift_L}},
      .ring = {-100019}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10},
      .held = {{100304}}},
     {.name = "pause_then_a_letter_resumes_and_swallows_it",
-     .steps = {{op::down, 100019}, {op::up, 100019}, {op::chr, 'x'}, {op::chr_up, 'x'}},
+     .steps = {{op::down, 100019}, {op::up, 100019}, {op::key, 'x'}, {op::key_up, 'x'}},
      .ring = {-100019, -120}, .presses = {}, .held = no_codes, .scans = {{173}}},
     {.name = "ctrl_break_ends_the_program",
-     .steps = {{op::special, GLUT_KEY_CTRL_L}, {op::down, 100318}},
+     .steps = {{op::key, XK_Control_L}, {op::key, XK_Break, ctrl, 1, XK_Pause}},
      .ring = {100306}, .presses = {}, .shift_bytes = {0x04, 0x01, 0x10}, .exit_requested = 1},
     {.name = "caps_lock_at_start",
      .start = {.caps = true},
@@ -163,7 +162,7 @@ const key_case key_cases[] = {
      .steps = {{op::caps, 0}, {op::mirror}},
      .ring = {-100301}, .presses = {}, .held = no_codes, .scans = {{58, 186}}},
     {.name = "caps_lock_switched_on",
-     .steps = {{op::caps, 1}, {op::mirror}, {op::mirror}, {op::chr, 'A'}},
+     .steps = {{op::caps, 1}, {op::mirror}, {op::mirror}, {op::key, 'A', 0, 1, 'a'}},
      .ring = {100301, 65}, .presses = {{65, 30}}, .shift_bytes = {0x40, 0x00, 0x10},
      .held = {{100301, 65}}},
     {.name = "num_lock_with_ctrl_at_start_pauses",
@@ -181,15 +180,15 @@ const key_case key_cases[] = {
      .steps = {{op::scroll, 1}, {op::mirror}},
      .ring = {}, .presses = {}, .shift_bytes = {0x10, 0x00, 0x10}, .held = {{200011}}},
     {.name = "insert_toggles_on_a_press_not_on_its_repeat",
-     .steps = {{op::special, GLUT_KEY_INSERT, 0, 2}},
+     .steps = {{op::key, XK_Insert, 0, 2}},
      .ring = {20992, 20992}, .presses = times({0, 82}, 2), .shift_bytes = {0x80, 0x80, 0x10},
      .held = {{20992, 200012}}},
     {.name = "insert_twice_toggles_back",
-     .steps = {{op::special, GLUT_KEY_INSERT}, {op::special_up, GLUT_KEY_INSERT},
-               {op::special, GLUT_KEY_INSERT}, {op::special_up, GLUT_KEY_INSERT}},
+     .steps = {{op::key, XK_Insert}, {op::key_up, XK_Insert},
+               {op::key, XK_Insert}, {op::key_up, XK_Insert}},
      .ring = {20992, -20992, 20992, -20992}, .presses = times({0, 82}, 2), .held = no_codes},
     {.name = "shift_insert_keeps_the_mode",
-     .steps = {{op::special, GLUT_KEY_SHIFT_L}, {op::special, GLUT_KEY_INSERT}},
+     .steps = {{op::key, XK_Shift_L}, {op::key, XK_Insert, shift}},
      .ring = {100304, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x80, 0x10}},
     {.name = "character_0",
      .steps = {{op::down, 0}, {op::up, 0}},
@@ -197,9 +196,41 @@ const key_case key_cases[] = {
     {.name = "undefined_two_byte_code",
      .steps = {{op::down, 0x1200}},
      .ring = {0x1200}, .presses = {{0, 0x12}}, .scans = no_scans},
-    {.name = "num_lock_and_begin_specials_are_ignored",
-     .steps = {{op::special, 109}, {op::special, 110}},
+    {.name = "num_lock_begin_and_dead_keys_have_no_code",
+     .steps = {{op::key, XK_Num_Lock}, {op::key, XK_KP_Begin}, {op::key, XK_dead_acute},
+               {op::key_up, XK_dead_acute}},
      .ring = {}, .presses = {}, .held = no_codes},
+    // The release takes back the code of the press, whatever the modifiers do in between.
+    {.name = "shift_let_go_before_the_letter",
+     .steps = {{op::key, XK_Shift_L}, {op::key, 'A', shift, 1, 'a'}, {op::key_up, XK_Shift_L, shift},
+               {op::key_up, 'a'}},
+     .ring = {100304, 65, -100304, -65}, .presses = {{65, 30}}, .held = no_codes},
+    {.name = "a_repeat_under_new_modifiers_ends_the_first_code",
+     .steps = {{op::key, 'a'}, {op::key, XK_Shift_L}, {op::key, 'A', shift, 1, 'a'},
+               {op::key_up, 'A', shift, 1, 'a'}},
+     .ring = {97, 100304, -97, 65, -65}, .presses = {{97, 30}, {65, 30}},
+     .shift_bytes = {0x02, 0x00, 0x10}, .held = {{100304}}},
+    {.name = "a_release_the_window_never_pressed_is_ignored",
+     .steps = {{op::key_up, XK_Tab}},
+     .ring = {}, .presses = {}, .held = no_codes},
+    {.name = "a_character_outside_the_code_page_is_a_key",
+     .steps = {{op::key, XK_Cyrillic_ef}, {op::key_up, XK_Cyrillic_ef}},
+     .ring = {0xFF00, -0xFF00}, .presses = {{0, 0xFF}}, .held = no_codes},
+    // Losing the keyboard releases the keys but not the lock states or insert mode.
+    {.name = "focus_out_releases_every_held_key",
+     .start = {.caps = true},
+     .steps = {{op::key, XK_Insert}, {op::key_up, XK_Insert}, {op::key, XK_Alt_L},
+               {op::key, 'a', alt}, {op::focus_out}, {op::key_up, 'a'}, {op::key_up, XK_Alt_L}},
+     .ring = {20992, -20992, 100308, 97, -100308, -97}, .presses = {{0, 82}, {0, 30}},
+     .shift_bytes = {0xC0, 0x00, 0x10}, .held = {{100301, 200012}}},
+    {.name = "focus_in_takes_the_modifiers_down",
+     .steps = {{op::focus_in, 1u << 0 | 1u << 2}, {op::key, XK_Return, shift | ctrl}},
+     .ring = {100304, 100306, 13}, .presses = {{10, 28}}, .shift_bytes = {0x06, 0x01, 0x10}},
+    // Held at start-up, let go while another window had the keyboard.
+    {.name = "focus_in_releases_a_modifier_that_is_up",
+     .start = {.held = {physical_key::alt_left}},
+     .steps = {{op::focus_in, 0}, {op::key, XK_Return}},
+     .ring = {-100308, 13}, .presses = {{13, 28}}, .held = {{13}}},
 };
 // clang-format on
 
@@ -215,20 +246,26 @@ void count_full_screen_toggle() {
 class key_sequence_test : public testing::keyboard_fixture,
                           public ::testing::WithParamInterface<key_case> {};
 
-void run(const step& s, testing::fake_keyboard_state& keyboard) {
+void run(const step& s, testing::fake_keyboard_state& keyboard, window_key_feed& feed) {
+    const uint32_t plain = s.plain != 0 ? s.plain : s.value;
+    // One key code per key: the symbols' low bytes differ for every key used here.
+    const auto keycode = static_cast<uint8_t>(plain ^ (plain >> 8));
+    const platform::key_modifiers modifiers{.shift = (s.modifiers & shift) != 0,
+                                            .ctrl = (s.modifiers & ctrl) != 0,
+                                            .alt = (s.modifiers & alt) != 0};
+    const auto bit = [&](int n) { return ((s.value >> n) & 1u) != 0; };
     for (int i = 0; i < s.times; ++i) {
         switch (s.what) {
-        case op::chr:
-            character_key_event(static_cast<unsigned char>(s.value), s.modifiers, true);
+        case op::key:
+        case op::key_up:
+            feed.key_event(keycode, platform::decode_key_symbol(s.value, plain), modifiers,
+                           s.what == op::key);
             break;
-        case op::chr_up:
-            character_key_event(static_cast<unsigned char>(s.value), s.modifiers, false);
+        case op::focus_out:
+            feed.focus_lost();
             break;
-        case op::special:
-            special_key_event(s.value, true);
-            break;
-        case op::special_up:
-            special_key_event(s.value, false);
+        case op::focus_in:
+            feed.focus_gained({bit(0), bit(1), bit(2), bit(3), bit(4), bit(5)});
             break;
         case op::down:
             key_down(s.value);
@@ -264,8 +301,9 @@ TEST_P(key_sequence_test, gives_the_expected_codes_presses_and_state) {
     set_alt_enter_handler(count_full_screen_toggle);
 
     init_key_state();
+    window_key_feed feed;
     for (const step& s : c.steps)
-        run(s, keyboard);
+        run(s, keyboard, feed);
 
     EXPECT_EQ(key_press_entries(), c.presses);
     EXPECT_EQ(drain_ring(), c.ring);
@@ -301,13 +339,13 @@ TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
         int wakes;
     };
     const wake_case cases[] = {
-        {"a letter", {}, {op::chr, 'a'}, 1},
-        {"a release", {{op::chr, 'a'}}, {op::chr_up, 'a'}, 0},
-        {"Shift", {}, {op::special, GLUT_KEY_SHIFT_L}, 1},
+        {"a letter", {}, {op::key, 'a'}, 1},
+        {"a release", {{op::key, 'a'}}, {op::key_up, 'a'}, 0},
+        {"Shift", {}, {op::key, XK_Shift_L}, 1},
         {"Pause", {}, {op::down, 100019}, 1},
-        {"the key that resumes", {{op::down, 100019}}, {op::chr, 'x'}, 1},
+        {"the key that resumes", {{op::down, 100019}}, {op::key, 'x'}, 1},
         {"Break", {}, {op::down, 100318}, 1},
-        {"Alt+Enter", {{op::special, GLUT_KEY_ALT_L}}, {op::chr, 13, alt}, 1},
+        {"Alt+Enter", {{op::key, XK_Alt_L}}, {op::key, XK_Return, alt}, 1},
         {"Caps Lock switched on", {{op::caps, 1}}, {op::mirror}, 1},
         {"Caps Lock switched off", {{op::caps, 1}, {op::mirror}, {op::caps, 0}}, {op::mirror}, 0},
     };
@@ -316,10 +354,11 @@ TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
         reset_control_words();
         reset_key_state();
         keyboard.caps_lock = false;
+        window_key_feed feed;
         for (const step& s : c.before)
-            run(s, keyboard);
+            run(s, keyboard, feed);
         shared.key_wake_flag = 0;
-        run(c.event, keyboard);
+        run(c.event, keyboard, feed);
         EXPECT_EQ(shared.key_wake_flag.load(), c.wakes);
     }
 }
@@ -328,11 +367,11 @@ TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
 TEST_F(key_events_test, modifiers_pick_the_variant_of_the_translation_table) {
     struct variant_case {
         const char* name;
-        std::vector<int> modifier_keys; // GLUT_KEY_* held before the key
+        std::vector<int32_t> modifier_keys; // codes held before the key
         int32_t code;
         std::vector<key_press> presses;
     };
-    const int shift_key = GLUT_KEY_SHIFT_L, ctrl_key = GLUT_KEY_CTRL_L, alt_key = GLUT_KEY_ALT_L;
+    const int32_t shift_key = 100304, ctrl_key = 100306, alt_key = 100308;
     const variant_case cases[] = {
         {"Ctrl+2 is NUL", {ctrl_key}, '2', {{0, 3}}},
         {"Ctrl+1 is nothing", {ctrl_key}, '1', {}},
@@ -374,8 +413,8 @@ TEST_F(key_events_test, modifiers_pick_the_variant_of_the_translation_table) {
         SCOPED_TRACE(c.name);
         reset_key_state();
         clear_key_buffers();
-        for (int key : c.modifier_keys)
-            special_key_event(key, true);
+        for (const int32_t key : c.modifier_keys)
+            key_down(key);
         key_down(c.code);
         EXPECT_EQ(key_press_entries(), c.presses);
     }

@@ -1,0 +1,90 @@
+// The window's keys as the window system names them, without X11 types: which key an event
+// is (a character, a special key, Pause or Break), the modifiers it came with, and the source
+// that reads them from the game window and hands them to the keyboard code.
+#pragma once
+#include <cstdint>
+
+namespace gh::platform {
+
+// What freeglut's keyboard callbacks would be given for a key, and what they never got.
+enum class key_kind : uint8_t {
+    none,      // a key the runtime has no code for (dead keys, Menu, Super, ...)
+    character, // value: the character in the 8-bit code page (Latin-1)
+    special,   // value: one of special_key below
+    native,    // value: the Pause or Break code (freeglut never reported these)
+    foreign,   // a character the 8-bit code page cannot hold (Cyrillic, the euro sign)
+};
+
+// freeglut's special-key constants, the numbers the special callbacks were given.
+namespace special_key {
+constexpr int32_t f1 = 1; // F1..F10 are 1..10
+constexpr int32_t f10 = 10;
+constexpr int32_t f11 = 11;
+constexpr int32_t f12 = 12;
+constexpr int32_t left = 100;
+constexpr int32_t up = 101;
+constexpr int32_t right = 102;
+constexpr int32_t down = 103;
+constexpr int32_t page_up = 104;
+constexpr int32_t page_down = 105;
+constexpr int32_t home = 106;
+constexpr int32_t end = 107;
+constexpr int32_t insert = 108;
+constexpr int32_t delete_key = 111; // the keypad's Delete; the main one is the character 127
+constexpr int32_t shift_left = 112;
+constexpr int32_t shift_right = 113;
+constexpr int32_t ctrl_left = 114;
+constexpr int32_t ctrl_right = 115;
+constexpr int32_t alt_left = 116;
+constexpr int32_t alt_right = 117;
+} // namespace special_key
+
+struct window_key {
+    key_kind kind = key_kind::none;
+    int32_t value = 0;
+    friend bool operator==(const window_key&, const window_key&) = default;
+};
+
+// The modifiers that were down when a key event happened (the event's own state, so a
+// modifier let go in another window cannot linger in it).
+struct key_modifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    friend bool operator==(const key_modifiers&, const key_modifiers&) = default;
+};
+
+// Which key an event is. keysym: the symbol at the event's level (Shift, Caps Lock, Num Lock
+// and AltGr applied, Ctrl not); plain: the key's first symbol in the event's group, which
+// names the modifier keys whatever else is held (Alt with Shift reads as Meta).
+window_key decode_key_symbol(uint32_t keysym, uint32_t plain);
+
+// The six modifier keys, as the source finds them physically down when the window gains the
+// focus.
+struct modifier_keys_down {
+    bool shift_left = false, shift_right = false;
+    bool ctrl_left = false, ctrl_right = false;
+    bool alt_left = false, alt_right = false;
+};
+
+// Receives the window's keys, on the source's own thread.
+class window_key_sink {
+  public:
+    virtual ~window_key_sink() = default;
+    // Every press and release; a held key's auto-repeat comes as further presses. keycode
+    // identifies the physical key (the same for its press and its release).
+    virtual void key_event(uint8_t keycode, window_key key, key_modifiers modifiers, bool down) = 0;
+    // The window lost the keyboard: releases of keys held now will go elsewhere.
+    virtual void focus_lost() = 0;
+    // The window has the keyboard again; these modifiers are down now.
+    virtual void focus_gained(modifier_keys_down down) = 0;
+};
+
+// Starts a thread with an X connection of its own that reads the key and focus events of
+// x_window (an X window id) and reports them to sink. Does nothing without a display.
+// Returns true when the source runs. A running source is stopped first.
+bool start_window_key_source(unsigned long x_window, window_key_sink* sink);
+// Stops the source and closes its connection; waits for its thread. Safe when none runs.
+void stop_window_key_source();
+
+} // namespace gh::platform
