@@ -3,7 +3,8 @@
 // counter that advances on every pass of its loop. It runs until the window is closed or Break.
 //
 // Screen layout (rows 1-based):
-//   row 1        "statements" and the loop counter
+//   row 1        "statements" and the loop counter; from column 40 "shift" and the shift-state
+//                byte at 0x417 (insert mode is its bit 7)
 //   rows 3-14    key hits, "ssss:code" (sequence number mod 10000, then the signed code)
 //   rows 16-24   key presses, "ssss:bytes" (the text's bytes in decimal, comma-separated)
 // Each region holds its entries in slots taken in turn, six to a row; when a region is full
@@ -24,12 +25,13 @@
 #include <string>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/startup/runtime_main.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/startup/runtime_main.h"
 #include "runtime/strings/text_string.h"
 
 namespace {
@@ -116,6 +118,8 @@ void show_keys() {
         ++counter;
         at(1, 12);
         out(std::to_string(counter));
+        at(1, 40);
+        out("shift " + std::to_string(gh::low_memory()[0x417]) + "  ");
         while (const int32_t code = gh::read_key_hit()) {
             ++hits_shown;
             show_entry(hits_shown, std::to_string(code), hit_first_row, hit_rows);
