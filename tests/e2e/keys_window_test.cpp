@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,12 +196,12 @@ class keys_window_test : public ::testing::Test {
                        ("gravenhold-keys-" + std::to_string(getpid()) + "-" +
                         std::to_string(++runs) + ".status"))
                           .string();
-        ASSERT_TRUE(harness.open_program(
-            {GH_E2E_PROGRAM_DIR "/e2e_show_keys", {status_path}, {}, ""},
-            [](const decoded_screen& s) {
-                return s.row_text(0).rfind("statements ", 0) == 0 &&
-                       s.row_text(14).rfind("key presses", 0) == 0;
-            }))
+        ASSERT_TRUE(
+            harness.open_program({GH_E2E_PROGRAM_DIR "/e2e_show_keys", {status_path}, {}, ""},
+                                 [](const decoded_screen& s) {
+                                     return s.row_text(0).rfind("statements ", 0) == 0 &&
+                                            s.row_text(14).rfind("key presses", 0) == 0;
+                                 }))
             << harness.error() << "\n"
             << text_of(harness.last_screen());
     }
@@ -337,6 +338,27 @@ const std::vector<key_case>& typed_keys() {
             with("Shift+F11", XK_F11, key_shift, 0x8500, {"0,133"}),
             plain("F11", XK_F11, 0x8500, "0,133"),
             plain("F12", XK_F12, 0x8600, "0,134"),
+            // Ctrl, Shift and Alt with the keys X folds into control bytes: the code is the
+            // key's own, the key press its row's column.
+            with("Ctrl+Backspace", XK_BackSpace, key_control, 8, {"127"}),
+            with("Ctrl+Tab", XK_Tab, key_control, 9, {"0,148"}),
+            with("Ctrl+space", XK_space, key_control, 32, {"32"}),
+            with("Ctrl+2", XK_2, key_control, 50, {"0,3"}),
+            with("Ctrl+3", XK_3, key_control, 51, {}),
+            with("Ctrl+6", XK_6, key_control, 54, {"30"}),
+            with("Ctrl+8", XK_8, key_control, 56, {}),
+            with("Ctrl+grave", XK_grave, key_control, 96, {}),
+            with("Ctrl+-", XK_minus, key_control, 45, {"31"}),
+            with("Ctrl+[", XK_bracketleft, key_control, 91, {"27"}),
+            with("Shift+Tab", XK_Tab, key_shift, 9, {"0,15"}),
+            with("Alt+Tab", XK_Tab, key_alt, 9, {}),
+            with("Alt+1", XK_1, key_alt, 49, {"0,120"}),
+            with("Ctrl+keypad Home", XK_KP_Home, key_control, 0x4700, {"0,119"}),
+            with("Ctrl+keypad Left", XK_KP_Left, key_control, 0x4B00, {"0,115"}),
+            with("Alt+keypad Page Down", XK_KP_Next, key_alt, 0x5100, {"0,161"}),
+            with("Ctrl+keypad Delete", XK_KP_Delete, key_control, 0x5300, {"0,147"}),
+            with("Ctrl+keypad *", XK_KP_Multiply, key_control, 42, {}),
+            with("Ctrl+keypad Enter", XK_KP_Enter, key_control, 13, {"10"}),
         };
         for (int i = 0; i < 10; ++i) {
             static const char* names[] = {"F1", "F2", "F3", "F4", "F5",
@@ -367,9 +389,8 @@ TEST_F(keys_window_test, typed_keys_give_their_codes_and_key_press_texts) {
     }
 }
 
-// Ctrl+Enter reads as Enter (13) with the key press of its Ctrl column, the byte 10.
-// freeglut's X11 keyboard callback hands over Ctrl+Enter as 13 with Ctrl active, exactly as
-// it hands over Ctrl+M; the runtime asks the server which key is down.
+// Ctrl+Enter reads as Enter (13) with the key press of its Ctrl column, the byte 10; X folds
+// Ctrl+Enter and Ctrl+M into the same byte, the key symbols keep them apart.
 TEST_F(keys_window_test, ctrl_enter_reads_as_enter_with_the_byte_10) {
     harness.tap(XK_Return, key_control);
     expect_next({ctrl_l, 13, -13, -ctrl_l}, {"10"}, "Ctrl+Enter");
@@ -378,6 +399,85 @@ TEST_F(keys_window_test, ctrl_enter_reads_as_enter_with_the_byte_10) {
     expect_next({ctrl_l, 109, -109, -ctrl_l}, {"13"}, "Ctrl+M");
     harness.tap(XK_Return, key_control);
     expect_next({ctrl_l, 13, -13, -ctrl_l}, {"10"}, "Ctrl+Enter again");
+}
+
+// ---- Layouts and auto-repeat ------------------------------------------------------------
+
+// The server's keyboard layout, put back as it was found (other tests share the server).
+class layout_guard {
+  public:
+    explicit layout_guard(const std::string& layout) {
+        ok_ = std::system(("setxkbmap -layout " + layout).c_str()) == 0;
+    }
+    ~layout_guard() { [[maybe_unused]] const int r = std::system("setxkbmap -layout us"); }
+    layout_guard(const layout_guard&) = delete;
+    layout_guard& operator=(const layout_guard&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+// A German keyboard gives its characters: the Y and Z keys change places, the umlaut and the
+// sharp s are their Latin-1 bytes, AltGr+Q is the at sign, a dead key is no key and the letter
+// after it is itself, and AltGr+E's euro sign, which the code page cannot hold, is a key with
+// the code 0xFF00 (its key press the bytes 0 and 255).
+TEST_F(keys_window_test, a_german_layout_gives_its_characters) {
+    layout_guard german("de");
+    ASSERT_TRUE(german.ok());
+    // The harness's connection learns the new keymap with its next reply.
+    ASSERT_TRUE(harness.wait_for_screen([](const decoded_screen&) { return true; }));
+    harness.tap(XK_z);
+    harness.tap(XK_y);
+    harness.tap(XK_adiaeresis);
+    harness.tap(XK_ssharp);
+    expect_next({122, -122, 121, -121, 228, -228, 223, -223}, {"122", "121", "228", "223"},
+                "z, y, a umlaut, sharp s");
+    harness.press(XK_ISO_Level3_Shift);
+    harness.tap(XK_q);
+    harness.tap(XK_e);
+    harness.release(XK_ISO_Level3_Shift);
+    expect_next({64, -64, 0xFF00, -0xFF00}, {"64", "0,255"}, "AltGr+Q and AltGr+E");
+    harness.tap(XK_dead_circumflex);
+    harness.tap(XK_e);
+    expect_next({101, -101}, {"101"}, "dead circumflex, then e");
+}
+
+// The shift-state byte at 0x417, as show_keys shows it on row 1.
+std::optional<int> shown_shift_state(const decoded_screen& screen) {
+    std::smatch parts;
+    const std::string row = screen.row_text(0);
+    if (!std::regex_search(row, parts, std::regex("shift (\\d+)"))) return std::nullopt;
+    return std::stoi(parts[1].str());
+}
+
+// With the server's auto-repeat on, a held Insert repeats as presses only, and insert mode
+// (bit 7 of the shift state) flips once for the whole hold.
+TEST_F(keys_window_test, insert_held_flips_insert_mode_once) {
+    controls.write({false, false, true});
+    harness.press(XK_Insert);
+    // Held until it has repeated: two more presses on the screen.
+    ASSERT_TRUE(harness.wait_for_screen([&](const decoded_screen& s) {
+        const shown_entries shown = read_entries(s);
+        return shown.hits.count(next_hit + 2) && shown.hits.at(next_hit + 2) == "20992";
+    })) << text_of(harness.last_screen());
+    harness.release(XK_Insert);
+    controls.write({false, false, false});
+    ASSERT_TRUE(harness.wait_for_screen([&](const decoded_screen& s) {
+        for (const auto& [number, code] : read_entries(s).hits)
+            if (number >= next_hit && code == "-20992") return true;
+        return false;
+    })) << text_of(harness.last_screen());
+    for (const auto& [number, code] : read_entries(harness.last_screen()).hits) {
+        if (number >= next_hit) {
+            EXPECT_TRUE(code == "20992" || code == "-20992") << code;
+        }
+    }
+    EXPECT_EQ(shown_shift_state(harness.last_screen()), 128) << text_of(harness.last_screen());
+    harness.tap(XK_Insert);
+    EXPECT_TRUE(harness.wait_for_screen([](const decoded_screen& s) {
+        return shown_shift_state(s) == 0;
+    })) << "a second press did not switch insert mode off";
 }
 
 // ---- Pause ---------------------------------------------------------------------------------
@@ -421,8 +521,6 @@ TEST_F(keys_window_test, pause_holds_the_program_until_the_next_key_which_is_swa
     // The two releases, and no press: the key that ended the pause is swallowed. z comes only
     // once both releases are shown, so a stray entry would sit before its own.
     auto [releases, presses] = next_entries(2, 0, "the releases of Pause and x");
-    ASSERT_EQ(releases.size(), 2u);
-    std::sort(releases.begin(), releases.end());
     EXPECT_EQ(joined(releases), "[-100019 -120]");
     harness.tap(XK_z);
     expect_next({122, -122}, {"122"}, "z after the pause");
@@ -467,7 +565,7 @@ TEST_F(keys_window_test, alt_enter_cycles_full_screen_and_reaches_the_program_as
 
 // ---- Caps Lock -----------------------------------------------------------------------------
 
-// freeglut never reports Caps Lock: the display thread follows the lock's state and records
+// Caps Lock has no key code of its own: the display thread follows the lock's state and records
 // the switch as a press of 100301 when it goes on and a release when it goes off. While it is
 // on, letters arrive in upper case, and Ctrl still turns a letter's control character back
 // into the lower-case letter (Caps Lock is no Shift).
