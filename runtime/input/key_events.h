@@ -17,8 +17,8 @@ void mirror_lock_keys(); // display thread, every other pass
 // and the releases of these keys will go to another window.
 void release_held_keys();
 
-// What Alt+Enter calls (start-up wires the presenter's toggle_full_screen; tests count).
-// It runs on the thread of the key-down, outside the key lock.
+// What Alt+Enter calls (start-up wires a request that the window thread carries out; tests
+// count). It runs on the thread of the key-down, outside the key lock.
 void set_alt_enter_handler(void (*handler)());
 
 // Empties held_keys and the scan-code queue (fresh tests).

@@ -90,6 +90,9 @@ void source_loop(Display* display, int wake_fd, window_key_sink* sink, bool dete
             case FocusOut:
                 if (event.xfocus.detail != NotifyInferior) sink->focus_lost();
                 break;
+            case MappingNotify: // another layout (setxkbmap): look keys up in the new one
+                XRefreshKeyboardMapping(&event.xmapping);
+                break;
             default:
                 break;
             }

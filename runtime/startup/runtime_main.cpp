@@ -1,7 +1,6 @@
 #include "runtime/startup/runtime_main.h"
 
-#include <GL/glew.h> // before any other GL header
-
+#include <GL/glew.h>
 #include <GL/freeglut.h>
 
 #include <atomic>
@@ -13,6 +12,8 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/startup/runtime_strings.h"
+#include "runtime/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/gl_state.h"
@@ -27,8 +28,6 @@
 #include "runtime/platform/window_wake.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/screen/pages.h"
-#include "runtime/startup/runtime_strings.h"
-#include "runtime/startup/worker_threads.h"
 #include "runtime/strings/text_string.h"
 
 namespace gh {
@@ -42,8 +41,7 @@ text_string* start_directory_string = nullptr;
 text_string* make_variable(const std::string& bytes) {
     text_string* variable = new_string(0, false);
     const int32_t mark = temp_mark();
-    assign_string(variable,
-                  new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size())));
+    assign_string(variable, new_string_from_literal(bytes.data(), static_cast<int32_t>(bytes.size())));
     release_temporaries(mark, 0);
     return variable;
 }
@@ -58,9 +56,7 @@ std::string join_arguments(int argc, char** argv) {
 }
 
 // The close button only asks: the display thread ends the program in order.
-void on_window_close() {
-    shared.close_requests.fetch_or(1);
-}
+void on_window_close() { shared.close_requests.fetch_or(1); }
 
 // Alt+Enter arrives on the key source's thread, but the full-screen settings belong to the
 // window thread: the key only counts a request and wakes the window, whose display callback
@@ -80,12 +76,8 @@ void on_display() {
 
 } // namespace
 
-text_string* command_line() {
-    return command_line_string;
-}
-text_string* start_directory() {
-    return start_directory_string;
-}
+text_string* command_line() { return command_line_string; }
+text_string* start_directory() { return start_directory_string; }
 
 void prepare_runtime(int argc, char** argv) {
     reset_control_words();
@@ -119,9 +111,8 @@ int runtime_main(int argc, char** argv, program_body program) {
     std::thread(display_loop).detach();
 
     if (!platform::x_display_available()) {
-        std::fprintf(stderr,
-                     "Gravenhold cannot open its window: no X display answers at "
-                     "DISPLAY=\"%s\".\n",
+        std::fprintf(stderr, "Gravenhold cannot open its window: no X display answers at "
+                             "DISPLAY=\"%s\".\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         platform::end_process(1);
     }
@@ -152,8 +143,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutMainLoop();
     // The loop returns once freeglut has destroyed a closed window; the display thread
     // ends the process when the workers have stopped.
-    for (;;)
-        platform::sleep_ms(16);
+    for (;;) platform::sleep_ms(16);
 }
 
 } // namespace gh

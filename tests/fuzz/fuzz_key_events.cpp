@@ -258,8 +258,9 @@ class runner {
             const uint8_t bits = in_.byte();
             const platform::key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0,
                                                     (bits & 4) != 0};
-            window_key(in_.byte() % 8, platform::decode_key_symbol(sym, plain), modifiers,
-                       in_.byte() & 1);
+            const uint8_t keycode = in_.byte() % 8;
+            const bool press = in_.byte() & 1;
+            window_key(keycode, platform::decode_key_symbol(sym, plain), modifiers, press);
             break;
         }
         case 3: // the window loses the keyboard: every key is let go, the locks stay
