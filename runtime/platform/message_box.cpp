@@ -12,14 +12,19 @@ bool show_x11_message_box(std::string_view caption, std::string_view text, box_b
 
 namespace {
 std::atomic<message_box_backend*> backend{nullptr};
-}
+std::atomic<bool> boxes_to_stderr{true};
+} // namespace
+
+void write_boxes_to_stderr(bool on) { boxes_to_stderr = on; }
 
 void set_message_box_backend(message_box_backend* b) { backend = b; }
 
 box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons) {
-    std::string line = std::string(caption) + ": ";
-    for (char c : text) line += (c == '\n') ? ' ' : c;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (boxes_to_stderr.load()) {
+        std::string line = std::string(caption) + ": ";
+        for (char c : text) line += (c == '\n') ? ' ' : c;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
     if (message_box_backend* b = backend.load()) return b->show(caption, text, buttons);
     box_answer answer{};
     if (show_x11_message_box(caption, text, buttons, answer)) return answer;

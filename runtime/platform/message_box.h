@@ -16,6 +16,10 @@ class message_box_backend {
     virtual box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) = 0;
 };
 
+// Whether every box is also written to stderr (on at start). The terminal front-end turns it
+// off while stderr is the terminal it draws the boxes on.
+void write_boxes_to_stderr(bool on);
+
 box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons);
 void set_message_box_backend(message_box_backend* backend); // nullptr restores the default
 

@@ -4,7 +4,12 @@
 namespace gh::platform {
 
 // Ends the process at once with the exit code; no destructors, no flushing beyond stderr.
+// The hook, when one is set, runs first, on the calling thread.
 [[noreturn]] void end_process(int code);
+
+// What must happen on every way out of the process (the terminal front-end gives the
+// terminal back). Set once at start-up, before the threads start.
+void set_process_end_hook(void (*hook)());
 
 // Sets the x87 FPU to a 64-bit significand on the calling thread.
 void set_fpu_extended_precision();

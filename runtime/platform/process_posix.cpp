@@ -12,6 +12,7 @@ namespace gh::platform {
 namespace {
 
 void (*fpe_handler)() = nullptr;
+void (*process_end_hook)() = nullptr;
 
 void on_sigfpe(int) {
     if (fpe_handler) fpe_handler();
@@ -30,7 +31,10 @@ std::string directory_of_executable() {
 
 } // namespace
 
+void set_process_end_hook(void (*hook)()) { process_end_hook = hook; }
+
 void end_process(int code) {
+    if (process_end_hook) process_end_hook();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

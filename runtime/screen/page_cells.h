@@ -20,6 +20,21 @@ inline void fill_cells(uint8_t* cells, std::size_t count, uint8_t character, uin
         store_cell(cells + 2 * i, character, attribute);
 }
 
+// A reader on another thread (a front-end) copies cells with relaxed atomic loads, in words
+// where the page is aligned: it sees each byte as it was before or after a store.
+inline void load_cells(uint8_t* to, const uint8_t* from, std::size_t bytes) {
+    std::size_t i = 0;
+    if (reinterpret_cast<std::uintptr_t>(from) % 8 == 0) {
+        for (; i + 8 <= bytes; i += 8) {
+            const uint64_t word =
+                __atomic_load_n(reinterpret_cast<const uint64_t*>(from + i), __ATOMIC_RELAXED);
+            std::memcpy(to + i, &word, 8);
+        }
+    }
+    for (; i < bytes; ++i)
+        to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED);
+}
+
 // memmove for cell bytes, in words where both sides are aligned and far enough apart.
 inline void move_cells(uint8_t* to, const uint8_t* from, std::size_t bytes) {
     const auto to_at = reinterpret_cast<std::uintptr_t>(to);

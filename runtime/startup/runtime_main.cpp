@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/startup/front_end_choice.h"
 #include "runtime/startup/runtime_strings.h"
 #include "runtime/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
@@ -24,11 +26,13 @@
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/terminal.h"
 #include "runtime/platform/window_keys.h"
 #include "runtime/platform/window_wake.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/screen/pages.h"
 #include "runtime/strings/text_string.h"
+#include "runtime/terminal/terminal_front_end.h"
 
 namespace gh {
 
@@ -74,6 +78,22 @@ void on_display() {
     present_frame();
 }
 
+// Opens the terminal front-end before anything reads keys or shows a box; false (with the
+// reason on stderr) when the game cannot be played in this terminal.
+bool start_terminal(bool on_a_terminal) {
+    if (!on_a_terminal) {
+        std::fprintf(stderr, "Gravenhold --terminal needs standard input and output to be a "
+                             "terminal.\n");
+        return false;
+    }
+    if (!open_terminal_front_end()) {
+        std::fprintf(stderr, "Gravenhold cannot use this terminal (TERM=\"%s\").\n",
+                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 text_string* command_line() { return command_line_string; }
@@ -102,17 +122,32 @@ void prepare_runtime(int argc, char** argv) {
 }
 
 int runtime_main(int argc, char** argv, program_body program) {
+    front_end_options options = take_front_end_options(argc, argv);
+    argc = static_cast<int>(options.arguments.size());
+    options.arguments.push_back(nullptr);
+    argv = options.arguments.data();
+    const bool on_a_terminal =
+        platform::is_terminal(STDIN_FILENO) && platform::is_terminal(STDOUT_FILENO);
+    // Only asked when no option decides: --terminal touches no X server at all.
+    const bool x_answers = !options.forced && platform::x_display_available();
+    const front_end chosen = choose_front_end(options.forced, x_answers, on_a_terminal);
+    if (chosen == front_end::terminal && !start_terminal(on_a_terminal)) platform::end_process(1);
+
     prepare_runtime(argc, argv);
-    set_alt_enter_handler(on_alt_enter);
+    if (chosen == front_end::window) set_alt_enter_handler(on_alt_enter);
 
     std::thread(program_thread_main, program).detach();
     std::thread(timer_thread_main).detach();
     shared.display_started = 1;
     std::thread(display_loop).detach();
 
+    if (chosen == front_end::terminal) run_terminal_loop();
+
     if (!platform::x_display_available()) {
-        std::fprintf(stderr, "Gravenhold cannot open its window: no X display answers at "
-                             "DISPLAY=\"%s\".\n",
+        std::fprintf(stderr,
+                     "Gravenhold cannot open its window: no X display answers at "
+                     "DISPLAY=\"%s\" (gravenhold --terminal plays in a terminal "
+                     "instead).\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         platform::end_process(1);
     }

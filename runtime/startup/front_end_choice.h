@@ -1,0 +1,24 @@
+// Which front-end plays the game: the window or the terminal it was started from.
+#pragma once
+#include <optional>
+#include <vector>
+
+namespace gh {
+
+enum class front_end { window, terminal };
+
+// The arguments with the front-end options taken out ("--terminal", "--window"; the last one
+// given wins): argv[0] and every other argument, in order, for the joined command line.
+struct front_end_options {
+    std::optional<front_end> forced;
+    std::vector<char*> arguments;
+};
+front_end_options take_front_end_options(int argc, char** argv);
+
+// An option decides; without one, the window when an X display answers, else the terminal
+// when standard input and output are terminals, else the window (whose start then explains
+// that no display answers).
+front_end choose_front_end(std::optional<front_end> forced, bool x_display_answers,
+                           bool on_a_terminal);
+
+} // namespace gh

@@ -1,0 +1,26 @@
+// The message box in a terminal: drawn as a box of text over the page and answered with the
+// window's box's keys: Enter or Space for the first button (OK or Yes), Escape for the last
+// (OK or No), Y and N on a Yes/No box.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/platform/message_box.h"
+#include "runtime/platform/terminal.h"
+
+namespace gh {
+
+// The bytes that draw the box in the middle of an area of the given size at the top left.
+std::string box_picture(std::string_view caption, std::string_view text,
+                        platform::box_buttons buttons, int32_t width, int32_t height);
+
+// The answer a key gives, or none when the key does not answer the box.
+std::optional<platform::box_answer> box_answer_for(const platform::terminal_key& key,
+                                                   platform::box_buttons buttons);
+
+// The answer of Escape: what the box says when it is closed without a choice.
+platform::box_answer box_escape_answer(platform::box_buttons buttons);
+
+} // namespace gh

@@ -1,0 +1,263 @@
+// The game played in a real terminal (tmux): the screens as text, keys as a terminal sends
+// them, every way out giving the terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game/texts.h"
+#include "tests/support/tmux_harness.h"
+
+namespace gh::testing {
+namespace {
+
+const std::string closing_prompt = "Press any key to continue";
+
+std::string screen_text(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& r : rows)
+        text += r + "\n";
+    return text;
+}
+
+// The countdown on row 2, as shown ("" when there is none).
+std::string countdown_of(const std::vector<std::string>& rows) {
+    if (rows.size() < 2) return "";
+    static const std::regex countdown(" {30,36}\\d{1,2}:[\\d.]+");
+    return std::regex_match(rows[1], countdown) ? rows[1] : "";
+}
+
+int moves_of(const std::vector<std::string>& rows) {
+    for (const std::string& r : rows)
+        if (r.rfind("Moves: ", 0) == 0) return std::atoi(r.c_str() + 7);
+    return -1;
+}
+
+class terminal_game : public ::testing::Test {
+  protected:
+    void start(std::vector<std::string> command, int columns = 80, int rows = 25,
+               std::vector<std::pair<std::string, std::string>> environment = {}) {
+        term = std::make_unique<tmux_terminal>(std::move(command), columns, rows, environment);
+        ASSERT_EQ(term->error(), "");
+    }
+    void start_game(std::vector<std::string> options = {}) {
+        options.insert(options.begin(), GH_GAME_PROGRAM);
+        start(options);
+    }
+    void TearDown() override {
+        if (HasFailure() && term) std::cerr << "screen:\n" << screen_text(term->rows());
+    }
+
+    void expect_intro() {
+        ASSERT_TRUE(term->wait_for_row(6, std::string(texts::introduction[3])))
+            << screen_text(term->rows());
+        for (int r = 3; r <= 5; ++r)
+            EXPECT_EQ(term->row(r), texts::introduction[static_cast<std::size_t>(r - 3)]);
+    }
+
+    // Waits until the prompt is running its passes: the turn screen with this many moves and
+    // a countdown that changes.
+    void wait_for_prompt(int moves) {
+        std::string first;
+        ASSERT_TRUE(term->wait_until([&](const std::vector<std::string>& rows) {
+            return moves_of(rows) == moves && !(first = countdown_of(rows)).empty();
+        })) << "moves "
+            << moves;
+        ASSERT_TRUE(term->wait_until([&](const std::vector<std::string>& rows) {
+            const std::string now = countdown_of(rows);
+            return !now.empty() && now != first;
+        })) << "the countdown does not run";
+    }
+
+    // Types a command at the prompt, sees its echo, and enters it.
+    void enter(const std::string& command, int moves_before) {
+        wait_for_prompt(moves_before);
+        term->type(command);
+        std::string echo = "> " + command;
+        for (char& c : echo)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ASSERT_TRUE(term->wait_for_text(echo)) << command;
+        term->keys({"Enter"});
+    }
+
+    void expect_clean_end() {
+        const std::optional<int> code = term->wait_for_exit();
+        ASSERT_TRUE(code.has_value()) << "the program did not end";
+        EXPECT_EQ(*code, 0);
+        EXPECT_EQ(term->modes_not_restored(), "");
+    }
+
+    // Walks the moves from the entrance, one command each, starting at this many moves.
+    int walk(const std::vector<std::string>& commands, int moves) {
+        for (const std::string& c : commands)
+            enter(c, moves++);
+        return moves;
+    }
+
+    std::unique_ptr<tmux_terminal> term;
+};
+
+TEST_F(terminal_game, introduction_key_countdown_echo_look_and_ctrl_c) {
+    start_game(); // no option and no X display: the terminal
+    expect_intro();
+    // Green on black: the 256-colour terminal's nearest colours.
+    EXPECT_NE(term->rows_with_attributes().find("\033[38;5;34m"), std::string::npos)
+        << term->rows_with_attributes();
+    term->type("x");
+    wait_for_prompt(0);
+    const std::vector<std::string> rows = term->rows();
+    EXPECT_EQ(rows[2], texts::title);
+    EXPECT_EQ(rows[15], texts::rooms[0][0]);
+    EXPECT_EQ(rows[17], ">");
+
+    term->type("lok");
+    ASSERT_TRUE(term->wait_for_row(18, "> LOK"));
+    term->keys({"BSpace", "BSpace"});
+    ASSERT_TRUE(term->wait_for_row(18, "> L"));
+    term->type("ook");
+    ASSERT_TRUE(term->wait_for_row(18, "> LOOK"));
+    term->keys({"Enter"});
+    ASSERT_TRUE(term->wait_for_text(std::string(texts::press_any_key)));
+    EXPECT_EQ(term->row(1), "NORTH, SOUTH, EAST, OR WEST");
+    term->type("x");
+    wait_for_prompt(1);
+
+    term->keys({"C-c"});
+    expect_clean_end();
+    EXPECT_EQ(screen_text(term->rows()).find(closing_prompt), std::string::npos);
+}
+
+TEST_F(terminal_game, the_statue_returned_to_the_crypt) {
+    start_game({"--terminal"});
+    expect_intro();
+    term->type(" ");
+    int moves = walk({"w", "w", "s", "s", "s", "e", "e"}, 0);
+    ASSERT_TRUE(term->wait_for_text(std::string(texts::statue_on_crypt)));
+    moves = walk({"take statue"}, moves);
+    enter("return statue", moves);
+    ASSERT_TRUE(term->wait_for_row(25, closing_prompt)) << screen_text(term->rows());
+    EXPECT_EQ(term->row(1), texts::good_ending[0]);
+    EXPECT_EQ(term->row(5), texts::thanks);
+    term->type("x");
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, the_statue_carried_out_of_the_entrance) {
+    start_game();
+    expect_intro();
+    term->type(" ");
+    const int moves = walk(
+        {"w", "w", "s", "s", "s", "e", "e", "take statue", "w", "w", "n", "n", "n", "e", "e"}, 0);
+    wait_for_prompt(moves);
+    ASSERT_EQ(term->row(16), texts::rooms[0][0]);
+    enter("leave crypt", moves);
+    ASSERT_TRUE(term->wait_for_row(25, closing_prompt)) << screen_text(term->rows());
+    EXPECT_EQ(term->row(1), texts::bad_ending[0]);
+    term->keys({"Enter"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, ctrl_c_ends_at_once_without_the_closing_prompt) {
+    start_game();
+    expect_intro();
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, a_small_terminal_names_80_by_25_until_it_is_resized) {
+    start({GH_GAME_PROGRAM}, 60, 20);
+    ASSERT_TRUE(term->wait_for_text("80 x 25"));
+    const std::vector<std::string> rows = term->rows();
+    EXPECT_EQ(rows[0], "Gravenhold needs 80 x 25; this terminal is 60 x 20.");
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], "") << "row " << r + 1;
+    term->resize(80, 25);
+    expect_intro();
+    EXPECT_EQ(term->row(1), "");
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, a_larger_terminal_shows_the_page_at_the_top_left) {
+    start({GH_GAME_PROGRAM}, 100, 30);
+    expect_intro();
+    EXPECT_EQ(term->row(26), "");
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, hang_up_and_terminate_signals_end_in_order) {
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        start_game();
+        expect_intro();
+        ASSERT_GT(term->program_pid(), 0);
+        kill(term->program_pid(), signal);
+        expect_clean_end();
+        if (HasFailure()) FAIL() << "signal " << signal;
+    }
+}
+
+TEST_F(terminal_game, the_terminal_going_away_ends_the_program) {
+    start_game();
+    expect_intro();
+    const pid_t pid = term->program_pid();
+    ASSERT_GT(pid, 0);
+    term.reset(); // kills the session: the terminal hangs up
+    const auto end = std::chrono::steady_clock::now() + terminal_deadline;
+    auto running = [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+    };
+    while (running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(terminal_game, an_error_box_is_drawn_over_the_page_and_answered_with_keys) {
+    const std::string program = std::string(GH_E2E_PROGRAM_DIR) + "/e2e_error_box";
+    // No: the program ends. Its stderr is a file here, so the box is written there too.
+    char log_name[] = "/tmp/gravenhold-box-XXXXXX";
+    const int log = mkstemp(log_name);
+    ASSERT_GE(log, 0);
+    close(log);
+    start({"sh", "-c", "exec \"$0\" --terminal 2>\"$1\"", program, log_name});
+    ASSERT_TRUE(term->wait_for_text("Unhandled Error #5"));
+    ASSERT_TRUE(term->wait_for_text("Illegal function call"));
+    EXPECT_TRUE(term->wait_for_text("Continue?"));
+    EXPECT_TRUE(term->wait_for_text("[ Yes ]   [ No ]"));
+    EXPECT_EQ(term->row(1), "before the error");
+    term->type("n");
+    expect_clean_end();
+    std::ifstream logged(log_name);
+    std::string text((std::istreambuf_iterator<char>(logged)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Unhandled Error #5: Line:7 Illegal function call Continue?\n");
+    std::remove(log_name);
+
+    // Yes: the program goes on, the page drawn again without the box. Stderr is the terminal:
+    // only the drawn box shows.
+    start({program});
+    ASSERT_TRUE(term->wait_for_text("Unhandled Error #5"));
+    EXPECT_FALSE(term->wait_for_text("Unhandled Error #5:", 300ms));
+    term->keys({"Enter"});
+    ASSERT_TRUE(term->wait_for_row(2, "continued after the error"));
+    EXPECT_EQ(screen_text(term->rows()).find("Unhandled"), std::string::npos);
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, a_critical_error_box_ends_the_program) {
+    start({std::string(GH_E2E_PROGRAM_DIR) + "/e2e_critical_error", "--terminal"});
+    ASSERT_TRUE(term->wait_for_text("Critical Error #300"));
+    EXPECT_TRUE(term->wait_for_text("Memory region out of range"));
+    EXPECT_TRUE(term->wait_for_text("[ OK ]"));
+    term->keys({"Escape"});
+    expect_clean_end();
+}
+
+} // namespace
+} // namespace gh::testing

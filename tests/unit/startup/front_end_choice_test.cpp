@@ -1,0 +1,47 @@
+// Which front-end plays: the options, then an answering X display, then a terminal.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/startup/front_end_choice.h"
+
+namespace gh {
+namespace {
+
+TEST(front_end_choice, an_option_decides_else_the_display_else_the_terminal) {
+    const auto window = front_end::window, terminal = front_end::terminal;
+    const struct {
+        std::optional<front_end> forced;
+        bool x_answers, on_a_terminal;
+        front_end chosen;
+    } table[] = {
+        {std::nullopt, true, true, window},    {std::nullopt, true, false, window},
+        {std::nullopt, false, true, terminal}, {std::nullopt, false, false, window},
+        {terminal, true, true, terminal},      {terminal, false, false, terminal},
+        {window, false, true, window},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(choose_front_end(row.forced, row.x_answers, row.on_a_terminal), row.chosen)
+            << row.x_answers << row.on_a_terminal;
+}
+
+TEST(front_end_choice, the_options_leave_the_other_arguments_in_order) {
+    std::vector<std::string> words = {"gravenhold", "a", "--terminal", "b c", "--window", "-x"};
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    const front_end_options options =
+        take_front_end_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.forced, front_end::window); // the last one given
+    std::vector<std::string> rest(options.arguments.begin(), options.arguments.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"gravenhold", "a", "b c", "-x"}));
+
+    std::vector<std::string> plain = {"gravenhold"};
+    char* only = plain[0].data();
+    EXPECT_FALSE(take_front_end_options(1, &only).forced);
+}
+
+} // namespace
+} // namespace gh
