@@ -29,63 +29,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_figures.h"
 #include "game/texts.h"
 #include "tests/support/x11_window_harness.h"
 
 namespace {
 
 using namespace gh::testing;
+using namespace gh::bench;
 using clock_type = std::chrono::steady_clock;
 using std::chrono::duration;
-
-double ms_since(clock_type::time_point start) {
-    return duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-void sleep_for_ms(double ms) {
-    std::this_thread::sleep_for(duration<double, std::milli>(ms));
-}
-
-// Processor time (user + system) of every thread of the process so far, in seconds.
-double process_cpu_seconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The command name may hold blanks: the fields after it start past the last ')'.
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::atof(field.c_str());
-        if (i == 15) stime = std::atof(field.c_str());
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Processor seconds per wall second over the given time, as a percentage of one core.
-double cpu_percent_over(pid_t pid, double seconds) {
-    const double cpu_before = process_cpu_seconds(pid);
-    const auto start = clock_type::now();
-    sleep_for_ms(seconds * 1000);
-    const double wall = ms_since(start) / 1000;
-    return 100 * (process_cpu_seconds(pid) - cpu_before) / wall;
-}
-
-double peak_resident_mib(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(file, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024; // kB
-    return 0;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Nearest-rank percentile.
 double percentile(std::vector<double> values, double p) {
