@@ -16,6 +16,7 @@
 #include "runtime/platform/clock.h"
 #include "runtime/platform/window_wake.h"
 #include "runtime/screen/image_record.h"
+#include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
 
 namespace gh {
@@ -281,19 +282,6 @@ page_view read_page_fields(const image_record& page) {
             page.cursor_stop,   page.pending_wrap, page.data,           page.palette};
 }
 
-void copy_page_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
-    std::size_t i = 0;
-    if (reinterpret_cast<std::uintptr_t>(from) % 8 == 0) {
-        for (; i + 8 <= n; i += 8) {
-            uint64_t word =
-                __atomic_load_n(reinterpret_cast<const uint64_t*>(from + i), __ATOMIC_RELAXED);
-            std::memcpy(to + i, &word, 8);
-        }
-    }
-    for (; i < n; ++i)
-        to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED);
-}
-
 std::vector<uint8_t> cells_snapshot; // the page's cells as this build sees them
 
 // Draws the text page into the taken frame. False when no frame is to be produced.
@@ -310,10 +298,10 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
     g.stride = width;
     const std::size_t cell_bytes = static_cast<std::size_t>(columns) * rows * 2;
     cells_snapshot.resize(cell_bytes);
-    copy_page_bytes(cells_snapshot.data(), page.data, cell_bytes);
+    load_cells(cells_snapshot.data(), page.data, cell_bytes);
     uint32_t palette[256];
-    copy_page_bytes(reinterpret_cast<uint8_t*>(palette),
-                    reinterpret_cast<const uint8_t*>(page.palette), sizeof palette);
+    load_cells(reinterpret_cast<uint8_t*>(palette), reinterpret_cast<const uint8_t*>(page.palette),
+               sizeof palette);
 
     // Step 6: did anything change?
     bool valid = shared.previous_frame_valid.load() != 0;

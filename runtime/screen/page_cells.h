@@ -20,8 +20,9 @@ inline void fill_cells(uint8_t* cells, std::size_t count, uint8_t character, uin
         store_cell(cells + 2 * i, character, attribute);
 }
 
-// A reader on another thread (a front-end) copies cells with relaxed atomic loads, in words
-// where the page is aligned: it sees each byte as it was before or after a store.
+// A reader on another thread (the frame builder, the terminal front-end) copies cells with
+// relaxed atomic loads, in words where the page is aligned: it sees each byte as it was
+// before or after a store.
 inline void load_cells(uint8_t* to, const uint8_t* from, std::size_t bytes) {
     std::size_t i = 0;
     if (reinterpret_cast<std::uintptr_t>(from) % 8 == 0) {

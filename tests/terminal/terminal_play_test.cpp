@@ -250,6 +250,14 @@ TEST_F(terminal_game, an_error_box_is_drawn_over_the_page_and_answered_with_keys
     expect_clean_end();
 }
 
+TEST_F(terminal_game, a_signal_closes_an_open_error_box_and_ends_the_program) {
+    start({std::string(GH_E2E_PROGRAM_DIR) + "/e2e_error_box"});
+    ASSERT_TRUE(term->wait_for_text("Unhandled Error #5"));
+    ASSERT_GT(term->program_pid(), 0);
+    kill(term->program_pid(), SIGTERM);
+    expect_clean_end();
+}
+
 TEST_F(terminal_game, a_critical_error_box_ends_the_program) {
     start({std::string(GH_E2E_PROGRAM_DIR) + "/e2e_critical_error", "--terminal"});
     ASSERT_TRUE(term->wait_for_text("Critical Error #300"));
