@@ -143,7 +143,7 @@ int runtime_main(int argc, char** argv, program_body program) {
 
     if (chosen == front_end::terminal) run_terminal_loop();
 
-    if (!platform::x_display_available()) {
+    if (!x_answers && !platform::x_display_available()) {
         std::fprintf(stderr,
                      "Gravenhold cannot open its window: no X display answers at "
                      "DISPLAY=\"%s\" (gravenhold --terminal plays in a terminal "
