@@ -96,7 +96,15 @@ std::string config_path() {
 struct own_server_stop {
     ~own_server_stop() {
         const char* named = std::getenv("GH_TMUX_SERVER");
-        if (!named || !*named) tmux_terminal::tmux({"kill-server"});
+        if (!named || !*named) {
+            tmux_terminal::tmux({"kill-server"});
+            // tmux leaves the socket file of a killed server behind.
+            const char* tmpdir = std::getenv("TMUX_TMPDIR");
+            const fs::path socket = fs::path(tmpdir && *tmpdir ? tmpdir : "/tmp") /
+                                    ("tmux-" + std::to_string(getuid())) / server_name();
+            std::error_code ignored;
+            fs::remove(socket, ignored);
+        }
         std::remove(config_path().c_str());
     }
 };
