@@ -15,7 +15,7 @@ void reset_control_words() {
     shared.fbo_available = 0;
     shared.build_counter = 0;
     shared.auto_display = 1;
-    shared.screen_change_state = 0;
+    shared.screen_change_state = handshake::idle;
     shared.paused = 0;
     shared.pending_error = 0;
     shared.error_line = 0;

@@ -6,6 +6,15 @@
 
 namespace gh {
 
+// A two-party handshake through one word: a thread that wants another to keep off something
+// requests, the other grants once it has let go, and the requester sets the word back to idle
+// when it is done.
+enum class handshake : int32_t {
+    idle = 0,
+    requested = 1,
+    granted = 2,
+};
+
 struct control_words {
     // Writers: end_program and a "No" in the error box (program thread), Break (window thread).
     // Reader: display_loop, each pass.
@@ -30,8 +39,9 @@ struct control_words {
     // 1 on, 0 off, -1 switch-off requested. Writers: program thread (display_now,
     // auto_display_on, end_program) and the builder (-1 -> 0). Reader: display_loop.
     std::atomic<int32_t> auto_display{1};
-    // 0 idle, 1 requested by a screen change (program thread), 2 granted by the builder.
-    std::atomic<int32_t> screen_change_state{0};
+    // Requested by a screen change (program thread), granted by the frame builder, which then
+    // keeps off the page structures until the screen change sets it back to idle.
+    std::atomic<handshake> screen_change_state{handshake::idle};
     // Writer: key_down (window or display thread). Readers: statement_check, presenter.
     std::atomic<uint8_t> paused{0};
     // Number of the pending runtime error, 0 for none. Writer and reader: program thread

@@ -36,28 +36,34 @@ void release_frame_buffers() {
     }
 }
 
-// Step 2: the oldest ready frame, unless a free one exists (the free frame with the highest
-// index wins). The presenter may move a ready frame to shown at any moment, so the frame is
-// taken with a compare-and-swap and a lost race looks again.
+// Steps 2 and 3: the oldest ready frame, unless a free one exists (the free frame with the
+// highest index wins), taken with the next order number. The presenter may move a ready frame
+// to shown at any moment, so the frame is taken only if it still is the frame looked at, and a
+// lost race looks again.
 int32_t take_frame() {
     for (;;) {
         int32_t chosen = -1;
-        int64_t oldest = 0;
+        frame_status seen;
         for (int32_t i = 0; i < frame_ring_size; ++i) {
-            if (frame_ring[i].state.load(std::memory_order_acquire) != 3) continue;
-            int64_t order = frame_ring[i].order.load();
-            if (chosen < 0 || order < oldest) {
+            const frame_status status = frame_ring[i].status.load();
+            if (status.state == frame_state::ready && (chosen < 0 || status.order < seen.order)) {
                 chosen = i;
-                oldest = order;
+                seen = status;
             }
         }
-        for (int32_t i = 0; i < frame_ring_size; ++i)
-            if (frame_ring[i].state.load(std::memory_order_acquire) == 1) chosen = i;
+        for (int32_t i = 0; i < frame_ring_size; ++i) {
+            const frame_status status = frame_ring[i].status.load();
+            if (status.state == frame_state::free) {
+                chosen = i;
+                seen = status;
+            }
+        }
         if (chosen < 0) return -1;
-        int32_t expected = frame_ring[chosen].state.load();
-        if ((expected == 1 || expected == 3) && frame_ring[chosen].state.compare_exchange_strong(
-                                                    expected, 2, std::memory_order_acq_rel))
+        const int64_t order = frame_order_counter.load();
+        if (frame_ring[chosen].status.replace(seen, {frame_state::being_written, order})) {
+            frame_order_counter.fetch_add(1);
             return chosen;
+        }
     }
 }
 
@@ -66,20 +72,19 @@ int32_t newest_finished_frame() {
     int32_t newest = -1;
     int64_t best = 0;
     for (int32_t i = 0; i < frame_ring_size; ++i) {
-        int32_t state = frame_ring[i].state.load(std::memory_order_acquire);
-        if (state != 3 && state != 4) continue;
-        int64_t order = frame_ring[i].order.load();
-        if (newest < 0 || order > best) {
+        const frame_status status = frame_ring[i].status.load();
+        if (status.state != frame_state::ready && status.state != frame_state::shown) continue;
+        if (newest < 0 || status.order > best) {
             newest = i;
-            best = order;
+            best = status.order;
         }
     }
     return newest;
 }
 
 void acknowledge_screen_change() {
-    int32_t requested = 1;
-    if (shared.screen_change_state.compare_exchange_strong(requested, 2))
+    handshake requested = handshake::requested;
+    if (shared.screen_change_state.compare_exchange_strong(requested, handshake::granted))
         platform::yield_processor();
 }
 
@@ -238,9 +243,10 @@ void draw_cursor(uint32_t* origin, const cell_geometry& g, uint8_t start, uint8_
 void finish_without_frame(int32_t taken) {
     if (taken >= 0) {
         software_frame& frame = frame_ring[taken];
-        if (frame.state.load() == 2) {
-            last_built_order.store(frame.order.load());
-            frame.state.store(1, std::memory_order_release);
+        const frame_status status = frame.status.load();
+        if (status.state == frame_state::being_written) {
+            last_built_order.store(status.order);
+            frame.status.store({frame_state::free, status.order});
         }
     }
 }
@@ -487,10 +493,8 @@ void init_frame_ring() {
     release_frame_buffers();
     for (glyph_bit_rows& table : bit_rows_by_font)
         table.made = false;
-    for (software_frame& frame : frame_ring) {
-        frame.state.store(1);
-        frame.order.store(0);
-    }
+    for (software_frame& frame : frame_ring)
+        frame.status.store({frame_state::free, 0});
     frame_order_counter.store(1);
     last_built_order.store(0);
     frame_builder.cells_copy.reset();
@@ -501,15 +505,16 @@ void init_frame_ring() {
     shared.previous_frame_valid.store(0);
 }
 
-void build_frame() {
-    build_frame_from(display_image());
-}
+namespace {
 
-void build_frame_from(const image_record* page) {
+// One build, steps 1-12. The display page is looked up only after the screen-change
+// handshake has been answered: a screen change that finishes while the builder yields in
+// step 1 has released the page record the builder would otherwise have read before it.
+template <class page_source> void build_with(page_source current_page) {
     const bool handover = shared.auto_display.load() == -1;
     // Step 1: a screen change waiting for the builder gets its answer and nothing is built.
     acknowledge_screen_change();
-    if (shared.screen_change_state.load() != 0) {
+    if (shared.screen_change_state.load() != handshake::idle) {
         finish_build(handover);
         return;
     }
@@ -522,18 +527,29 @@ void build_frame_from(const image_record* page) {
         return;
     }
     software_frame& frame = frame_ring[taken];
-    frame.order.store(frame_order_counter.fetch_add(1));
 
     // Graphics pages and loaded fonts are not drawn by this builder.
+    const image_record* page = current_page();
     bool built = page && build_text_frame(frame, *page);
     if (built) {
-        frame.state.store(3, std::memory_order_release);
-        last_built_order.store(frame.order.load());
+        const int64_t order = frame.order();
+        frame.status.store({frame_state::ready, order});
+        last_built_order.store(order);
         platform::request_window_redraw(); // show it now, not at the next redisplay tick
     } else {
         finish_without_frame(taken);
     }
     finish_build(handover);
+}
+
+} // namespace
+
+void build_frame() {
+    build_with([] { return static_cast<const image_record*>(display_image()); });
+}
+
+void build_frame_from(const image_record* page) {
+    build_with([page] { return page; });
 }
 
 void display_now() {

@@ -12,9 +12,55 @@ namespace gh {
 
 struct image_record;
 
+// Who may touch a ring slot. The builder moves free or ready slots to being_written and back
+// to free or on to ready; the presenter moves ready to shown and ready or shown to free. The
+// builder never writes a shown slot; the presenter never touches one being written.
+enum class frame_state : uint8_t {
+    free = 1,
+    being_written = 2,
+    ready = 3, // finished, not yet shown
+    shown = 4, // the presenter's current frame
+};
+
+// A slot's state and its build order, read and changed together. A thread that looked at a
+// slot and then acts on it does so only if the slot still holds the frame it saw: with state
+// and order in separate words, the presenter could free a frame the builder had refilled
+// between the two steps, and a new frame would be lost unseen.
+struct frame_status {
+    frame_state state = frame_state::free;
+    int64_t order = 0; // build order; larger is newer
+};
+
+class frame_status_word {
+  public:
+    frame_status load() const { return unpack(word_.load(std::memory_order_acquire)); }
+    void store(frame_status status) { word_.store(pack(status), std::memory_order_release); }
+    // Moves the slot from `seen` to `next` if it still is `seen`; false (and `seen` updated)
+    // when another thread changed it first.
+    bool replace(frame_status& seen, frame_status next) {
+        uint64_t expected = pack(seen);
+        if (word_.compare_exchange_strong(expected, pack(next), std::memory_order_acq_rel))
+            return true;
+        seen = unpack(expected);
+        return false;
+    }
+
+  private:
+    static uint64_t pack(frame_status s) {
+        return static_cast<uint64_t>(s.order) << 3 | static_cast<uint64_t>(s.state);
+    }
+    static frame_status unpack(uint64_t w) {
+        return {static_cast<frame_state>(w & 7), static_cast<int64_t>(w >> 3)};
+    }
+    std::atomic<uint64_t> word_{pack({})};
+};
+
 struct software_frame {
-    std::atomic<int32_t> state{1}; // 1 free, 2 being written, 3 ready, 4 shown
-    std::atomic<int64_t> order{0};
+    frame_status_word status;
+    // One-word reads for callers that need only one of the two.
+    frame_state state() const { return status.load().state; }
+    int64_t order() const { return status.load().order; }
+
     uint32_t* pixels = nullptr; // 0xAARRGGBB, rows from the top
     int32_t width = 0;
     int32_t height = 0;

@@ -56,7 +56,7 @@ void set_render_dest(int32_t destination) {
     if (destination == gl_cache.render_dest) return;
     flush_quads();
     gl_backend& api = gl();
-    gl_cache.projection = 0;
+    gl_cache.projection = gl_projection::none;
     if (destination == -1) {
         gl_cache.render_dest = -1;
         return;
@@ -81,11 +81,11 @@ void set_render_dest(int32_t destination) {
     gl_cache.render_dest = destination;
 }
 
-void set_projection(int32_t mode) {
+void set_projection(gl_projection mode) {
     if (mode == gl_cache.projection) return;
     flush_quads();
     gl_backend& api = gl();
-    if (mode == 3) {
+    if (mode == gl_projection::reset) {
         api.disable(GL_TEXTURE_2D);
         api.disable(GL_ALPHA_TEST);
         api.disable(GL_BLEND);
@@ -110,8 +110,8 @@ void set_projection(int32_t mode) {
         gl_cache = gl_state_cache{};
         return;
     }
-    if (mode == 1) {
-        if (gl_cache.projection != 2) {
+    if (mode == gl_projection::flat) {
+        if (gl_cache.projection != gl_projection::perspective) {
             api.color(1.0f, 1.0f, 1.0f, 1.0f);
             api.disable(GL_COLOR_MATERIAL);
             api.disable(GL_LIGHTING);
@@ -144,7 +144,7 @@ void set_projection(int32_t mode) {
             api.viewport(0, 0, width, height);
         }
     }
-    // Perspective drawing (2) belongs to facilities this program does not use.
+    // Perspective drawing belongs to facilities this program does not use.
     gl_cache.projection = mode;
 }
 
@@ -257,7 +257,7 @@ void queue_image_quad(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_
         std::swap(sy1, sy2);
     }
     set_render_dest(dest);
-    set_projection(1);
+    set_projection(gl_projection::flat);
     if (dest == 0 && map_to_window) {
         window_rect mapped = map_rect_to_window(dx1, dy1, dx2, dy2);
         dx1 = mapped.x1;

@@ -7,9 +7,18 @@
 
 namespace gh {
 
+// The projection the cache has set up. `reset` is never cached: asking for it puts the whole
+// GL state back to its defaults and the cache to "nothing set".
+enum class gl_projection : int32_t {
+    none = 0, // the next draw sets a projection up (after a reshape or a change of destination)
+    flat = 1, // 2-D drawing in pixels of the destination, y down for the window
+    perspective = 2,
+    reset = 3,
+};
+
 struct gl_state_cache {
     int32_t render_dest = -1; // -1 not set, 0 the window, else a hardware image handle
-    int32_t projection = 0;   // 0 none, 1 flat, 2 perspective
+    gl_projection projection = gl_projection::none;
     int32_t bound_image = -1; // -1 none
     int32_t blend = -1;
     int32_t depth_mode = -1;
@@ -28,7 +37,7 @@ extern quad_batch quads;
 void reset_gl_state_cache();
 
 void set_render_dest(int32_t destination);
-void set_projection(int32_t mode); // 0, 1, 2 or 3 (reset)
+void set_projection(gl_projection mode);
 void bind_texture(int32_t handle);
 void set_filter(int32_t minification, int32_t magnification);
 void set_wrap(int32_t wrap);

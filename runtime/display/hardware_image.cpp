@@ -133,7 +133,7 @@ void free_hardware_img(int32_t handle) {
     if (gl_cache.bound_image == handle) gl_cache.bound_image = -1;
     if (gl_cache.render_dest == handle) {
         gl_cache.render_dest = -1;
-        gl_cache.projection = 0;
+        gl_cache.projection = gl_projection::none;
     }
     list_remove(hardware_image_list(), handle);
 }

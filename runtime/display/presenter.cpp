@@ -25,53 +25,56 @@ namespace {
 
 std::unique_ptr<handle_list> command_list;
 
-int32_t shown_slot() {
-    int32_t shown = -1;
-    for (int32_t i = 0; i < frame_ring_size; ++i)
-        if (frame_ring[i].state.load(std::memory_order_acquire) == 4) shown = i;
-    return shown;
+void post_own_redisplay(window_backend& window) {
+    presenter.own_redisplay_posted = 1;
+    window.post_redisplay();
 }
 
-// Steps 2-4 of a present: the newest ready frame newer than the shown one becomes shown and
-// every older ready or shown frame is freed. The builder may take a ready frame at any
-// moment, so each move away from 3 is a compare-and-swap and a lost race chooses again.
-struct frame_choice {
-    int32_t chosen = -1;
-    int32_t previously_shown = -1;
-};
+} // namespace
+
+ring_view look_at_ring() {
+    ring_view view;
+    for (int32_t i = 0; i < frame_ring_size; ++i)
+        view.slots[i] = frame_ring[i].status.load();
+    return view;
+}
+
+bool take_newest_frame(const ring_view& seen, frame_choice& result) {
+    result = frame_choice{};
+    for (int32_t i = 0; i < frame_ring_size; ++i)
+        if (seen.slots[i].state == frame_state::shown) result.previously_shown = i;
+    frame_status best{};
+    best.order = result.previously_shown >= 0 ? seen.slots[result.previously_shown].order : 0;
+    for (int32_t i = 0; i < frame_ring_size; ++i) {
+        if (seen.slots[i].state == frame_state::ready && seen.slots[i].order > best.order) {
+            best = seen.slots[i];
+            result.chosen = i;
+        }
+    }
+    if (result.chosen < 0) {
+        result.chosen = result.previously_shown;
+        return true;
+    }
+    if (!frame_ring[result.chosen].status.replace(best, {frame_state::shown, best.order}))
+        return false;
+    // Each older frame is freed only if its slot still holds the frame seen: a slot the
+    // builder has refilled since holds a newer frame, which must stay to be shown.
+    for (int32_t i = 0; i < frame_ring_size; ++i) {
+        frame_status old = seen.slots[i];
+        if (i == result.chosen || old.order >= best.order) continue;
+        if (old.state != frame_state::ready && old.state != frame_state::shown) continue;
+        frame_ring[i].status.replace(old, {frame_state::free, old.order});
+    }
+    return true;
+}
+
+namespace {
 
 frame_choice choose_frame() {
-    for (;;) {
-        frame_choice result;
-        result.previously_shown = shown_slot();
-        int64_t bar =
-            result.previously_shown >= 0 ? frame_ring[result.previously_shown].order.load() : 0;
-        int64_t best = bar;
-        for (int32_t i = 0; i < frame_ring_size; ++i) {
-            software_frame& frame = frame_ring[i];
-            if (frame.state.load(std::memory_order_acquire) == 3 && frame.order.load() > best) {
-                best = frame.order.load();
-                result.chosen = i;
-            }
-        }
-        if (result.chosen < 0) {
-            result.chosen = result.previously_shown;
-            return result;
-        }
-        int32_t ready = 3;
-        if (!frame_ring[result.chosen].state.compare_exchange_strong(ready, 4,
-                                                                     std::memory_order_acq_rel))
-            continue;
-        for (int32_t i = 0; i < frame_ring_size; ++i) {
-            if (i == result.chosen || frame_ring[i].order.load() >= best) continue;
-            int32_t state = 3;
-            if (!frame_ring[i].state.compare_exchange_strong(state, 1)) {
-                state = 4;
-                frame_ring[i].state.compare_exchange_strong(state, 1);
-            }
-        }
-        return result;
+    frame_choice result;
+    while (!take_newest_frame(look_at_ring(), result)) {
     }
+    return result;
 }
 
 // A new frame of the shown image's size goes into the same texture: one upload of its pixels,
@@ -150,8 +153,7 @@ handle_list& render_command_list() {
 
 void redisplay_tick(int) {
     window_backend& window = window_system();
-    presenter.tick_posted = 1;
-    window.post_redisplay();
+    post_own_redisplay(window);
     int32_t interval = static_cast<int32_t>(1000.0 / presenter.refresh_rate);
     platform::sleep_ms(4);
     interval -= 4;
@@ -164,7 +166,16 @@ void window_reshaped(int width, int height) {
     presenter.window_height = height;
     presenter.reshape_pending = 0;
     presenter.redraw_needed = 1;
-    gl_cache.projection = 0; // the next draw sets the projection up for the new size
+    gl_cache.projection =
+        gl_projection::none; // the next draw sets the projection up for the new size
+}
+
+void window_visibility_changed(bool visible) {
+    if (!visible) return;
+    // Whatever the redisplay tick posted while the window was hidden never reached a display
+    // call; the expose that comes with uncovering must not be taken for that tick.
+    presenter.redraw_needed = 1;
+    window_system().post_redisplay();
 }
 
 void compute_viewport() {
@@ -280,8 +291,8 @@ void present_frame() {
     const bool unshown = p.swap_held && !shared.paused.load();
     // The window system asks for a present when the window's contents were lost (uncovered,
     // exposed): the picture must be drawn again even though nothing new was built.
-    const bool window_asked = !p.tick_posted;
-    p.tick_posted = 0;
+    const bool window_asked = !p.own_redisplay_posted;
+    p.own_redisplay_posted = 0;
     if (!order_matters && !unshown && !is_new && !window_asked && p.fullscreen_request == -1 &&
         !p.redraw_needed) {
         p.in_present = 0;
@@ -296,7 +307,7 @@ void present_frame() {
     if (p.fullscreen_mode == 0 && p.fullscreen_request == -1 &&
         (p.frame_width != p.window_width || p.frame_height != p.window_height)) {
         window.reshape_window(p.frame_width, p.frame_height);
-        window.post_redisplay();
+        post_own_redisplay(window);
         p.reshape_pending = 1;
     }
     if (!p.reshape_pending && p.fullscreen_request != -1) {
@@ -304,7 +315,7 @@ void present_frame() {
             if (p.fullscreen_mode != 0) {
                 p.reshape_pending = 1;
                 window.reshape_window(p.frame_width, p.frame_height);
-                window.post_redisplay();
+                post_own_redisplay(window);
             }
             p.fullscreen_mode = 0;
         } else {

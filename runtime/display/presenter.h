@@ -4,11 +4,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/display/frame_builder.h"
+
 namespace gh {
 
 void present_frame();           // freeglut display callback
 void redisplay_tick(int value); // freeglut timer callback
 void window_reshaped(int width, int height);
+// freeglut's window status callback, reduced to whether any of the window can be seen. The
+// window system makes no display calls while the window is covered or minimised, so a window
+// that becomes visible again is drawn at once.
+void window_visibility_changed(bool visible);
 void compute_viewport();
 void toggle_full_screen(); // Alt+Enter (window thread, from key_down)
 
@@ -16,6 +22,20 @@ struct window_rect {
     int32_t x1, y1, x2, y2;
 };
 window_rect map_rect_to_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Steps 2-4 of a present, in two halves: what the presenter saw in the frame ring, then the
+// move of the newest ready frame to shown and the release of the older ones, each slot
+// changed only if it still holds the frame seen. False when the builder took the chosen frame
+// first: look again. The builder may run between the halves; tests hold the presenter there.
+struct ring_view {
+    frame_status slots[frame_ring_size];
+};
+struct frame_choice {
+    int32_t chosen = -1;           // the slot to present; -1 when nothing has been built
+    int32_t previously_shown = -1; // the slot shown before this present, -1 for none
+};
+ring_view look_at_ring();
+bool take_newest_frame(const ring_view& seen, frame_choice& result);
 
 // Set by toggle_full_screen (window thread); cleared by the frame builder after each
 // completed build (display or program thread). Makes graphics pages convert again.
@@ -33,9 +53,11 @@ struct presenter_state {
     int32_t reshape_pending = 0;
     int32_t redraw_needed = 0;
     int32_t swap_held = 0; // the last picture drawn was not swapped in (paused)
-    // Set by redisplay_tick when it asks for a present. A display call without it comes from
-    // the window system (an uncovered window, an expose) and always draws.
-    int32_t tick_posted = 0;
+    // Set whenever the presenter asks for a present itself (the redisplay tick, a window size
+    // request). A display call without it comes from the window system (an expose) and always
+    // draws; one with it draws only when there is something new, so that a window that keeps
+    // a size other than the frame's is not drawn and swapped back to back.
+    int32_t own_redisplay_posted = 0;
     int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
     int32_t fullscreen_request = -1; // -1 none
     int32_t smooth_scaling = 0;

@@ -253,8 +253,8 @@ class screen_change_guard {
     screen_change_guard()
         : taken_(shared.auto_display.load() != 0 && shared.display_started.load() != 0) {
         if (!taken_) return;
-        shared.screen_change_state = 1;
-        while (shared.screen_change_state.load() != 2) {
+        shared.screen_change_state = handshake::requested;
+        while (shared.screen_change_state.load() != handshake::granted) {
             // A builder that is shutting down never answers: leave as a statement would.
             if (shared.stop_threads.load()) park_program_thread();
             platform::yield_processor();
@@ -262,7 +262,7 @@ class screen_change_guard {
     }
     ~screen_change_guard() {
         shared.previous_frame_valid = 0;
-        if (taken_) shared.screen_change_state = 0;
+        if (taken_) shared.screen_change_state = handshake::idle;
     }
     screen_change_guard(const screen_change_guard&) = delete;
     screen_change_guard& operator=(const screen_change_guard&) = delete;

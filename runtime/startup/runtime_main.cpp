@@ -94,6 +94,11 @@ bool start_terminal(bool on_a_terminal) {
     return true;
 }
 
+// freeglut reports how much of the window can be seen; the presenter needs only whether any.
+void on_window_status(int status) {
+    window_visibility_changed(status == GLUT_FULLY_RETAINED || status == GLUT_PARTIALLY_RETAINED);
+}
+
 } // namespace
 
 text_string* command_line() { return command_line_string; }
@@ -172,6 +177,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     glutDisplayFunc(on_display);
     glutTimerFunc(8, redisplay_tick, 0);
     glutReshapeFunc(window_reshaped);
+    glutWindowStatusFunc(on_window_status);
     glutCloseFunc(on_window_close);
     platform::start_window_wake(platform::current_x_window());
 

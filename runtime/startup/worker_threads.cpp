@@ -7,12 +7,12 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
+#include "runtime/startup/program_end.h"
 
 namespace gh {
 
@@ -31,8 +31,8 @@ struct interval_timer {
 
 // Owned by the timer thread once it runs; made ready by start-up before that.
 std::vector<interval_timer> timers;
-// 1: a change of the table is requested, 2: the timer thread granted it, 0: idle.
-std::atomic<int32_t> timer_table_lock{0};
+// A change of the table is requested by the program, granted by the timer thread.
+std::atomic<handshake> timer_table_lock{handshake::idle};
 
 void on_floating_point_exception() {
     raise_error(11);
@@ -80,9 +80,9 @@ bool any_interval_timer_on() {
 
 void timer_thread_main() {
     while (!shared.stop_threads.load()) {
-        if (timer_table_lock.load() == 1) timer_table_lock = 2;
+        if (timer_table_lock.load() == handshake::requested) timer_table_lock = handshake::granted;
         bool timing = false;
-        if (timer_table_lock.load() == 0) {
+        if (timer_table_lock.load() == handshake::idle) {
             scan_interval_timers(static_cast<double>(millisecond_clock()) * 0.001);
             timing = any_interval_timer_on();
         }

@@ -13,10 +13,12 @@
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/presenter.h"
+#include "runtime/platform/clock.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
 #include "tests/support/box_recorder.h"
+#include "tests/unit/input/step_clock.h"
 
 namespace gh {
 namespace {
@@ -72,7 +74,8 @@ class frame_builder_test : public ::testing::Test {
     static software_frame* newest_ready() {
         software_frame* newest = nullptr;
         for (auto& f : frame_ring)
-            if (f.state == 3 && (!newest || f.order > newest->order)) newest = &f;
+            if (f.state() == frame_state::ready && (!newest || f.order() > newest->order()))
+                newest = &f;
         return newest;
     }
     static uint32_t pixel(const software_frame& f, int x, int y) {
@@ -109,7 +112,7 @@ TEST_F(frame_builder_test, first_build_of_a_blank_80x25_page_is_640x400_black) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->width, 640);
     EXPECT_EQ(f->height, 400);
-    EXPECT_EQ(f->order, 1);
+    EXPECT_EQ(f->order(), 1);
     EXPECT_EQ(last_built_order, 1);
     EXPECT_EQ(f - frame_ring, 2) << "the free frame with the highest index is taken";
     for (int i = 0; i < 640 * 400; ++i)
@@ -146,19 +149,19 @@ TEST_F(frame_builder_test, first_build_draws_every_cell_with_its_glyph_and_colou
 TEST_F(frame_builder_test, unchanged_page_gives_no_frame_but_advances_last_built_order) {
     test_page page(4, 2);
     build_frame_from(&page.record);
-    int32_t states[3];
+    frame_state states[3];
     int64_t orders[3];
     for (int i = 0; i < 3; ++i) {
-        states[i] = frame_ring[i].state;
-        orders[i] = frame_ring[i].order;
+        states[i] = frame_ring[i].state();
+        orders[i] = frame_ring[i].order();
     }
 
     build_frame_from(&page.record);
 
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(frame_ring[i].state, states[i]) << i;
-        if (frame_ring[i].state != 1) {
-            EXPECT_EQ(frame_ring[i].order, orders[i]) << i;
+        EXPECT_EQ(frame_ring[i].state(), states[i]) << i;
+        if (frame_ring[i].state() != frame_state::free) {
+            EXPECT_EQ(frame_ring[i].order(), orders[i]) << i;
         }
     }
     EXPECT_EQ(last_built_order, 2);
@@ -286,7 +289,7 @@ TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     page.record.cursor_column = 2;
     build_frame_from(&page.record);
     software_frame* f = newest_ready();
-    ASSERT_EQ(f->order, 2) << "a moved cursor alone produces a frame";
+    ASSERT_EQ(f->order(), 2) << "a moved cursor alone produces a frame";
     expect_uniform_cell(*f, 8, 16, 0, 0, black);
     // The new cell gets the cursor when it is next drawn.
     expect_uniform_cell(*f, 8, 16, 1, 0, black);
@@ -319,24 +322,24 @@ TEST_F(frame_builder_test, with_no_free_frame_the_oldest_ready_frame_is_taken) {
     }
     int oldest = -1;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(frame_ring[i].state, 3);
-        if (frame_ring[i].order == 1) oldest = i;
+        ASSERT_EQ(frame_ring[i].state(), frame_state::ready);
+        if (frame_ring[i].order() == 1) oldest = i;
     }
     ASSERT_EQ(oldest, 2);
 
     page.put(0, 0, 'z', 7);
     build_frame_from(&page.record);
-    EXPECT_EQ(frame_ring[oldest].order, 4);
-    EXPECT_EQ(frame_ring[oldest].state, 3);
+    EXPECT_EQ(frame_ring[oldest].order(), 4);
+    EXPECT_EQ(frame_ring[oldest].state(), frame_state::ready);
     expect_cell(frame_ring[oldest], page, 0, 0, 'z', grey, black);
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(frame_builder_test, alerts_when_no_frame_can_be_taken_and_still_ends_the_switch_off) {
     test_page page(1, 1);
-    frame_ring[0].state = 4;
-    frame_ring[1].state = 2;
-    frame_ring[2].state = 4;
+    frame_ring[0].status.store({frame_state::shown, 1});
+    frame_ring[1].status.store({frame_state::being_written, 2});
+    frame_ring[2].status.store({frame_state::shown, 3});
     shared.auto_display = -1;
     build_frame_from(&page.record);
 
@@ -344,7 +347,7 @@ TEST_F(frame_builder_test, alerts_when_no_frame_can_be_taken_and_still_ends_the_
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Alert");
     EXPECT_EQ(shown[0].text, "Software frame buffer: Failed to find available frame");
-    EXPECT_EQ(frame_ring[1].state, 2);
+    EXPECT_EQ(frame_ring[1].state(), frame_state::being_written);
     EXPECT_EQ(shared.auto_display, 0) << "display_now must not wait for ever";
 }
 
@@ -353,7 +356,7 @@ TEST_F(frame_builder_test, alerts_when_the_previous_frame_is_gone_and_draws_ever
     page.put(0, 0, 'P', 0x0E);
     build_frame_from(&page.record);
     for (auto& f : frame_ring)
-        f.state = 1; // nothing left to copy from
+        f.status.store({frame_state::free, f.order()}); // nothing left to copy from
 
     page.put(1, 0, 'Q', 0x0A);
     build_frame_from(&page.record);
@@ -387,21 +390,21 @@ TEST_F(frame_builder_test, a_cleared_valid_flag_forces_a_full_frame) {
     build_frame_from(&page.record);
     shared.previous_frame_valid = 0;
     build_frame_from(&page.record);
-    EXPECT_EQ(newest_ready()->order, 2);
+    EXPECT_EQ(newest_ready()->order(), 2);
 }
 
 TEST_F(frame_builder_test, screen_change_request_is_granted_and_nothing_is_built) {
     test_page page(2, 1);
-    shared.screen_change_state = 1;
+    shared.screen_change_state = handshake::requested;
     build_frame_from(&page.record);
-    EXPECT_EQ(shared.screen_change_state, 2);
+    EXPECT_EQ(shared.screen_change_state, handshake::granted);
     EXPECT_EQ(last_built_order, 0);
     EXPECT_EQ(frame_order_counter, 1);
 
     build_frame_from(&page.record); // still granted: nothing
     EXPECT_EQ(frame_order_counter, 1);
 
-    shared.screen_change_state = 0;
+    shared.screen_change_state = handshake::idle;
     build_frame_from(&page.record);
     EXPECT_EQ(last_built_order, 1);
 }
@@ -418,7 +421,7 @@ TEST_F(frame_builder_test, no_page_gives_no_frame) {
     EXPECT_EQ(newest_ready(), nullptr);
     EXPECT_EQ(last_built_order, 1);
     for (auto& f : frame_ring)
-        EXPECT_EQ(f.state, 1);
+        EXPECT_EQ(f.state(), frame_state::free);
 }
 
 // display_now with automatic display on waits for the display thread's next build; with it
@@ -484,6 +487,72 @@ TEST_F(frame_builder_test, display_now_parks_when_shutdown_has_begun) {
     program.join();
     set_park_hook(nullptr);
     EXPECT_TRUE(was_parked);
+}
+
+// The presenter looks at the ring and is held before it frees the older frames; meanwhile the
+// builder, finding no free slot, refills the oldest ready one with a newer picture. The
+// presenter must free only frames that are still the ones it saw, so the new picture stays
+// and is shown by the next present.
+TEST_F(frame_builder_test, a_frame_built_while_the_presenter_is_held_is_not_freed_unseen) {
+    test_page page(2, 1);
+    frame_choice choice;
+    page.put(0, 0, 'a', 7);
+    build_frame_from(&page.record);
+    ASSERT_TRUE(take_newest_frame(look_at_ring(), choice));
+    page.put(0, 0, 'b', 7);
+    build_frame_from(&page.record);
+    page.put(0, 0, 'c', 7);
+    build_frame_from(&page.record); // the ring: shown 'a', ready 'b', ready 'c'
+
+    const ring_view seen = look_at_ring();
+    page.put(0, 0, 'd', 7);
+    build_frame_from(&page.record); // into the slot of 'b'
+    ASSERT_EQ(last_built_order, 4);
+
+    ASSERT_TRUE(take_newest_frame(seen, choice));
+    EXPECT_EQ(frame_ring[choice.chosen].order(), 3);
+    int32_t newest = -1;
+    for (int32_t i = 0; i < frame_ring_size; ++i)
+        if (frame_ring[i].order() == 4) newest = i;
+    ASSERT_GE(newest, 0);
+    EXPECT_EQ(frame_ring[newest].state(), frame_state::ready) << "the new frame is still there";
+
+    ASSERT_TRUE(take_newest_frame(look_at_ring(), choice));
+    EXPECT_EQ(choice.chosen, newest);
+    expect_cell(frame_ring[newest], page, 0, 0, 'd', grey, black);
+}
+
+// A screen change that finishes while the builder yields after granting it has replaced the
+// page records: the build must draw the page as it is after the change, so the builder looks
+// the display page up only after the handshake.
+TEST_F(frame_builder_test, the_display_page_is_read_after_the_screen_change_handshake) {
+    clear_low_memory();
+    init_image_table();
+    set_screen_mode(0, 0, 0, 0);
+    build_frame();
+    testing::step_clock clock;
+    bool changed = false;
+    clock.on_sleep = [&](int64_t) {
+        if (changed || shared.screen_change_state.load() != handshake::granted) return;
+        // The program thread's screen change, run inside the builder's yield.
+        switch_to_80x50();
+        image_record* screen = display_image();
+        store_cell(screen->data + (40 * 80) * 2, 'Q', 7);
+        shared.screen_change_state = handshake::idle;
+        changed = true;
+    };
+    platform::set_active_clock(&clock);
+    shared.screen_change_state = handshake::requested;
+    build_frame();
+    platform::set_active_clock(nullptr);
+
+    ASSERT_TRUE(changed);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->order(), last_built_order.load()) << "this build made a frame";
+    EXPECT_EQ(f->height, 400);
+    test_page font8(80, 50, 8);
+    expect_cell(*f, font8, 0, 40, 'Q', grey, black);
 }
 
 } // namespace

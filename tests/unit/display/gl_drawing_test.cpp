@@ -165,7 +165,7 @@ TEST_F(gl_drawing_test, setters_issue_gl_calls_only_when_the_setting_changes) {
     shared.fbo_available = 1;
     int32_t image = image_of(4, 4);
     set_render_dest(0);
-    set_projection(1);
+    set_projection(gl_projection::flat);
     bind_texture(image);
     set_filter(0, 0);
     set_wrap(0);
@@ -175,7 +175,7 @@ TEST_F(gl_drawing_test, setters_issue_gl_calls_only_when_the_setting_changes) {
     gl_calls.forget();
 
     set_render_dest(0);
-    set_projection(1);
+    set_projection(gl_projection::flat);
     bind_texture(image);
     set_filter(0, 0);
     set_wrap(0);
@@ -217,14 +217,14 @@ TEST_F(gl_drawing_test, flat_projection_for_the_window_puts_the_origin_at_the_to
     presenter.window_width = 800;
     presenter.window_height = 600;
     set_render_dest(0);
-    set_projection(1);
+    set_projection(gl_projection::flat);
     EXPECT_EQ(gl_calls.count("ortho 0 800 0 600"), 1);
     EXPECT_EQ(gl_calls.count("viewport 0 0 800 600"), 1);
 
     // A reshape forgets the projection, so the next draw sets it up for the new size.
     window_reshaped(1024, 768);
     gl_calls.forget();
-    set_projection(1);
+    set_projection(gl_projection::flat);
     EXPECT_EQ(gl_calls.count("ortho 0 1024 0 768"), 1);
 }
 
@@ -296,12 +296,12 @@ TEST_F(gl_drawing_test, reset_projection_forgets_every_cached_setting) {
     bind_texture(image);
     set_blend(1);
     set_depth_mode(1);
-    set_projection(3);
+    set_projection(gl_projection::reset);
     EXPECT_EQ(gl_cache.bound_image, -1);
     EXPECT_EQ(gl_cache.blend, -1);
     EXPECT_EQ(gl_cache.depth_mode, -1);
     EXPECT_EQ(gl_cache.render_dest, -1);
-    EXPECT_EQ(gl_cache.projection, 0);
+    EXPECT_EQ(gl_cache.projection, gl_projection::none);
     gl_calls.forget();
     set_blend(1);
     EXPECT_EQ(gl_calls.count("enable " + std::to_string(GL_BLEND)), 1);

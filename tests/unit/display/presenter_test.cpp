@@ -37,13 +37,13 @@ class presenter_test : public ::testing::Test {
         f.width = w;
         f.height = h;
         f.capacity = w * h * 4;
-        f.order = frame_order_counter++;
-        f.state = 3;
-        last_built_order = f.order.load();
+        const int64_t order = frame_order_counter++;
+        f.status.store({frame_state::ready, order});
+        last_built_order = order;
     }
     // A present asked for by the redisplay tick, as almost every present is.
     static void present_on_tick() {
-        presenter.tick_posted = 1;
+        presenter.own_redisplay_posted = 1;
         present_frame();
     }
     void forget_calls() {
@@ -67,7 +67,7 @@ TEST_F(presenter_test, before_the_first_frame_nothing_is_drawn_or_swapped) {
 TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed) {
     ready_frame(2, 0xFF00AA00u);
     present_on_tick();
-    EXPECT_EQ(frame_ring[2].state, 4);
+    EXPECT_EQ(frame_ring[2].state(), frame_state::shown);
     EXPECT_EQ(gl_calls.count("tex_image 640x400"), 1);
     ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
     EXPECT_EQ(gl_calls.uploaded_first_pixels[0], 0xFF00AA00u);
@@ -113,9 +113,10 @@ TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed)
     forget_calls();
 
     present_on_tick();
-    EXPECT_EQ(frame_ring[0].state, 4);
-    EXPECT_EQ(frame_ring[1].state, 1) << "a ready frame older than the choice is dropped";
-    EXPECT_EQ(frame_ring[2].state, 1) << "the previously shown frame is freed";
+    EXPECT_EQ(frame_ring[0].state(), frame_state::shown);
+    EXPECT_EQ(frame_ring[1].state(), frame_state::free)
+        << "a ready frame older than the choice is dropped";
+    EXPECT_EQ(frame_ring[2].state(), frame_state::free) << "the previously shown frame is freed";
     ASSERT_EQ(gl_calls.uploaded_first_pixels.size(), 1u);
     EXPECT_EQ(gl_calls.uploaded_first_pixels[0], 3u);
     // Same size: the new pixels go into the same texture, nothing is freed or allocated.
@@ -158,7 +159,7 @@ TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {
     present_on_tick();
     EXPECT_EQ(gl_calls.count("draw_triangles"), 1);
     EXPECT_EQ(window.swaps, 0);
-    EXPECT_EQ(frame_ring[2].state, 4);
+    EXPECT_EQ(frame_ring[2].state(), frame_state::shown);
 
     shared.paused = 0;
     present_on_tick(); // nothing new, but the paused picture was never shown
@@ -389,6 +390,45 @@ TEST_F(presenter_test, a_present_the_window_system_asks_for_draws_the_same_frame
     present_frame(); // an expose, e.g. the window was uncovered: its contents must come back
     EXPECT_EQ(window.swaps, 1);
     EXPECT_FALSE(gl_calls.calls.empty());
+}
+
+// The window system keeps a size other than the frame's (a tiling window manager, a
+// maximised window) and answers a size request with no reshape. Each redisplay the presenter
+// posts gets one display call, as freeglut gives it: none of them may draw and swap again.
+TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_over) {
+    ready_frame(2, 1);
+    present_on_tick();
+    window_reshaped(800, 600);
+    forget_calls();
+    present_on_tick(); // draws for the reshape and asks for the frame's size
+    ASSERT_EQ(window.reshapes.size(), 1u);
+    EXPECT_EQ(window.swaps, 1);
+    for (int round = 0; round < 10; ++round) {
+        const auto posts = std::count(window.calls.begin(), window.calls.end(), "post_redisplay");
+        if (posts == 0) break;
+        window.calls.clear();
+        present_frame();
+    }
+    EXPECT_EQ(window.swaps, 1) << "no draw-and-swap loop while the size differs";
+
+    present_frame(); // an expose from the window system still draws
+    EXPECT_EQ(window.swaps, 2);
+}
+
+// freeglut makes no display call for the ticks posted while the window is covered or
+// minimised; the expose that comes when it is visible again must still draw.
+TEST_F(presenter_test, a_window_visible_again_is_drawn_at_once) {
+    ready_frame(0, 0xFF00AA00);
+    present_on_tick();
+    window_visibility_changed(false);
+    redisplay_tick(0); // posted, but no display call comes while covered
+    forget_calls();
+
+    window_visibility_changed(true);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"post_redisplay"});
+    present_frame();
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
 }
 
 } // namespace

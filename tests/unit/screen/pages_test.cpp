@@ -354,21 +354,21 @@ TEST_F(pages_test, screen_change_waits_for_the_builder) {
     std::thread builder([&] {
         // The deadline only keeps a broken handshake from hanging the test.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (shared.screen_change_state.load() != 1 &&
+        while (shared.screen_change_state.load() != handshake::requested &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        request_seen = shared.screen_change_state.load() == 1;
+        request_seen = shared.screen_change_state.load() == handshake::requested;
         // The request is up: nothing may have changed yet, however long the builder takes.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stride_seen = page_stride();
-        shared.screen_change_state = 2;
+        shared.screen_change_state = handshake::granted;
     });
     switch_to_80x50();
     builder.join();
     EXPECT_TRUE(request_seen.load());
     EXPECT_EQ(stride_seen.load(), 4096);
     EXPECT_EQ(page_stride(), 8000);
-    EXPECT_EQ(shared.screen_change_state.load(), 0);
+    EXPECT_EQ(shared.screen_change_state.load(), handshake::idle);
     EXPECT_EQ(shared.previous_frame_valid.load(), 0);
 }
 
@@ -377,7 +377,7 @@ TEST_F(pages_test, no_handshake_without_automatic_display) {
     shared.auto_display = 0;
     switch_to_80x50(); // would hang waiting for an answer if it asked
     EXPECT_EQ(page_stride(), 8000);
-    EXPECT_EQ(shared.screen_change_state.load(), 0);
+    EXPECT_EQ(shared.screen_change_state.load(), handshake::idle);
 }
 
 } // namespace
