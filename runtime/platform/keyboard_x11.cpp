@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "runtime/platform/x_connection.h"
 #include "runtime/platform/x_keymap.h"
 
 namespace gh::platform {
@@ -58,7 +59,7 @@ class x11_keyboard final : public keyboard_state {
     bool connect() {
         if (!tried_) {
             tried_ = true;
-            display_ = XOpenDisplay(nullptr);
+            display_ = open_x_connection();
             if (display_) {
                 int major = XkbMajorVersion, minor = XkbMinorVersion;
                 xkb_ = XkbQueryExtension(display_, nullptr, nullptr, nullptr, &major, &minor);

@@ -13,7 +13,8 @@ enum class box_answer { ok, yes, no };
 class message_box_backend {
   public:
     virtual ~message_box_backend() = default;
-    virtual box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) = 0;
+    virtual box_answer show(std::string_view caption, std::string_view text,
+                            box_buttons buttons) = 0;
 };
 
 // Whether every box is also written to stderr (on at start). The terminal front-end turns it
@@ -21,6 +22,10 @@ class message_box_backend {
 void write_boxes_to_stderr(bool on);
 
 box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons);
+
+// The game window (an X window id, 0 for none) the X11 boxes belong to: the window manager
+// keeps a box above it, also in full screen. Set by start-up once the window exists.
+void set_message_box_owner(unsigned long x_window);
 void set_message_box_backend(message_box_backend* backend); // nullptr restores the default
 
 } // namespace gh::platform

@@ -1,14 +1,17 @@
 // A small modal X11 dialog of our own: the caption as window title, the text lines drawn with
-// the built-in 8 x 16 VGA font, and OK or Yes/No buttons. Keys: Enter (OK / Yes), Y, N,
-// Escape (OK / No); mouse clicks on the buttons. It opens a connection of its own, so any
-// thread may show one.
+// the built-in 8 x 16 VGA font, and OK or Yes/No buttons. Keys: Enter, Space and Escape (OK /
+// Yes), Y, N; mouse clicks on the buttons; the window's close button counts as Escape. Only No
+// ends the program: a box dismissed any other way goes on. It opens a connection of its own,
+// so any thread may show one, and draws on whatever visual the screen has.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/platform/message_box.h"
+#include "runtime/platform/x_connection.h"
 
 namespace gh::platform {
 
@@ -71,30 +75,120 @@ class canvas {
         }
     }
 
-    uint32_t* data() { return pixels_.data(); }
+    uint32_t at(int x, int y) const { return pixels_[static_cast<size_t>(y) * w_ + x]; }
 
   private:
     int w_, h_;
     std::vector<uint32_t> pixels_;
 };
 
+// The screen's pixel value for a 0xRRGGBB colour, on any visual (a 16-bit or a palette
+// screen as well as a 24-bit one). A colour the server cannot give falls back to black or
+// white, whichever is nearer.
+class pixel_values {
+  public:
+    pixel_values(Display* display, int screen) : display_(display), screen_(screen) {}
+    unsigned long of(uint32_t rgb) {
+        for (const auto& [colour, pixel] : known_)
+            if (colour == rgb) return pixel;
+        XColor wanted{};
+        wanted.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+        wanted.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+        wanted.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+        wanted.flags = DoRed | DoGreen | DoBlue;
+        unsigned long pixel = 0;
+        if (XAllocColor(display_, DefaultColormap(display_, screen_), &wanted))
+            pixel = wanted.pixel;
+        else
+            pixel = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) >= 384
+                        ? WhitePixel(display_, screen_)
+                        : BlackPixel(display_, screen_);
+        known_.emplace_back(rgb, pixel);
+        return pixel;
+    }
+
+  private:
+    Display* display_;
+    int screen_;
+    std::vector<std::pair<uint32_t, unsigned long>> known_;
+};
+
+// The picture as an image of the screen's own depth and pixel layout.
+XImage* make_image(Display* display, int screen, const canvas& picture, int width, int height) {
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), BitmapPad(display), 0);
+    if (!image) return nullptr;
+    image->data =
+        static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    pixel_values pixels(display, screen);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            XPutPixel(image, x, y, pixels.of(picture.at(x, y)));
+    return image;
+}
+
+std::atomic<unsigned long> owner_window{0};
+
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+// Ties the box to the game window and asks the window manager to keep it above, also above
+// a full-screen game, which would otherwise hide it and look frozen.
+void set_dialog_hints(Display* display, Window window) {
+    if (const Window owner = owner_window.load()) XSetTransientForHint(display, window, owner);
+    const Atom dialog = atom(display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+    const Atom states[] = {atom(display, "_NET_WM_STATE_ABOVE"),
+                           atom(display, "_NET_WM_STATE_MODAL")};
+    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states), 2);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, window, &hints);
+}
+
+// The keyboard focus to the box once it can be seen: through the window manager where there
+// is one, and directly (which is all there is without one).
+void take_focus(Display* display, Window window) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2; // asked for on the user's behalf: the box must be answered
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+}
+
 } // namespace
+
+void set_message_box_owner(unsigned long x_window) {
+    owner_window.store(x_window);
+}
 
 bool show_x11_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
                           box_answer& answer) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_x_connection();
     if (!display) return false;
     const int screen = DefaultScreen(display);
-    Visual* visual = DefaultVisual(display, screen);
-    const int depth = DefaultDepth(display, screen);
-    if (depth != 24 && depth != 32) {
-        XCloseDisplay(display);
-        return false;
-    }
 
     const std::vector<std::string> lines = split_lines(text);
     size_t longest = 0;
-    for (const auto& line : lines) longest = std::max(longest, line.size());
+    for (const auto& line : lines)
+        longest = std::max(longest, line.size());
 
     std::vector<button> row;
     if (buttons == box_buttons::ok)
@@ -126,10 +220,10 @@ bool show_x11_message_box(std::string_view caption, std::string_view text, box_b
 
     const int root_w = DisplayWidth(display, screen);
     const int root_h = DisplayHeight(display, screen);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen),
-                                        std::max(0, (root_w - width) / 2),
-                                        std::max(0, (root_h - height) / 2), width, height, 1,
-                                        BlackPixel(display, screen), WhitePixel(display, screen));
+    Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), std::max(0, (root_w - width) / 2),
+                            std::max(0, (root_h - height) / 2), width, height, 1,
+                            BlackPixel(display, screen), WhitePixel(display, screen));
     const std::string title(caption);
     XStoreName(display, window, title.c_str());
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
@@ -143,24 +237,33 @@ bool show_x11_message_box(std::string_view caption, std::string_view text, box_b
     XSetWMNormalHints(display, window, &hints);
     Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &delete_window, 1);
-    XSelectInput(display, window, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    set_dialog_hints(display, window);
+    XSelectInput(display, window,
+                 ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    XImage* image = make_image(display, screen, picture, width, height);
+    if (!image) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return false;
+    }
     XMapRaised(display, window);
-
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(picture.data()), width, height, 32, 0);
     GC gc = XCreateGC(display, window, 0, nullptr);
 
+    // Only No ends the program: Escape and the close button go on, as Yes does.
     const box_answer on_enter = row.front().answer;
-    const box_answer on_escape = row.back().answer;
+    const box_answer on_escape = on_enter;
+    bool focused = false;
     bool done = false;
     while (!done) {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
-        case MapNotify:
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            break;
         case Expose:
+            // Exposed means viewable: only now may the focus be set on it.
+            if (!focused) {
+                take_focus(display, window);
+                focused = true;
+            }
             if (event.xexpose.count == 0)
                 XPutImage(display, window, gc, image, 0, 0, 0, 0, width, height);
             break;
@@ -201,8 +304,7 @@ bool show_x11_message_box(std::string_view caption, std::string_view text, box_b
         }
     }
 
-    image->data = nullptr; // the pixels belong to the canvas
-    XDestroyImage(image);
+    XDestroyImage(image); // frees its pixels too
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
     XCloseDisplay(display);

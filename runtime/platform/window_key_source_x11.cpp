@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "runtime/platform/window_keys.h"
+#include "runtime/platform/x_connection.h"
+#include "runtime/platform/x_display.h"
 #include "runtime/platform/x_keymap.h"
 
 namespace gh::platform {
@@ -100,7 +102,7 @@ void source_loop(Display* display, int wake_fd, window_key_sink* sink, bool dete
         pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue; // interrupted by a signal
         if (fds[1].revents != 0) return;
-        if (fds[0].revents & (POLLHUP | POLLERR)) return; // the server went away
+        if (fds[0].revents & (POLLHUP | POLLERR)) x_connection_lost(); // the server went away
     }
 }
 
@@ -127,7 +129,7 @@ bool start_window_key_source(unsigned long x_window, window_key_sink* sink) {
     std::lock_guard lock(source.mutex);
     stop_source_locked();
     if (sink == nullptr || x_window == 0) return false;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_x_connection();
     if (display == nullptr) return false;
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "runtime/platform/x_connection.h"
+
 namespace gh::platform {
 
 namespace {
@@ -34,7 +36,7 @@ int on_x_error(Display* display, XErrorEvent* event) {
 bool start_window_wake(unsigned long x_window) {
     std::lock_guard lock(wake.mutex);
     if (wake.display || x_window == 0) return wake.display != nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_x_connection();
     if (!display) return false;
     previous_handler = XSetErrorHandler(on_x_error);
     wake.display = display;

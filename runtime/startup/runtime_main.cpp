@@ -25,6 +25,7 @@
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/platform/window_keys.h"
@@ -148,6 +149,8 @@ int runtime_main(int argc, char** argv, program_body program) {
 
     if (chosen == front_end::terminal) run_terminal_loop();
 
+    // Before freeglut opens its connection (any connection of the platform layer arms it too).
+    platform::arm_x_connection_loss();
     if (!x_answers && !platform::x_display_available()) {
         std::fprintf(stderr,
                      "Gravenhold cannot open its window: no X display answers at "
@@ -168,6 +171,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     // moment: a Break pressed while the rest of start-up runs is not lost. freeglut's keyboard
     // callbacks stay unset.
     platform::start_window_key_source(platform::current_x_window(), &window_keys());
+    platform::set_message_box_owner(platform::current_x_window());
 
     const GLenum glew_status = glewInit();
     if (glew_status != GLEW_OK)
