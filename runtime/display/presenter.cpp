@@ -25,11 +25,6 @@ namespace {
 
 std::unique_ptr<handle_list> command_list;
 
-void post_own_redisplay(window_backend& window) {
-    presenter.own_redisplay_posted = 1;
-    window.post_redisplay();
-}
-
 } // namespace
 
 ring_view look_at_ring() {
@@ -151,9 +146,28 @@ handle_list& render_command_list() {
     return *command_list;
 }
 
+bool present_wanted() {
+    const presenter_state& p = presenter;
+    if (p.fullscreen_request != -1 || p.redraw_needed) return true;
+    // A picture drawn during a pause was never swapped in: the first present after shows it.
+    if (p.swap_held && !shared.paused.load()) return true;
+    // A build that made no frame moves last_built_order too; drawing the same texture again
+    // for it would cost a full draw and swap per build cycle (some 30 a second while a screen
+    // waits) for an unchanged picture. It only matters when render commands wait for the new
+    // order.
+    if (p.last_rendered_order != last_built_order.load() && render_commands_waiting()) return true;
+    const ring_view seen = look_at_ring();
+    int64_t shown = 0;
+    for (const frame_status& slot : seen.slots)
+        if (slot.state == frame_state::shown) shown = slot.order;
+    for (const frame_status& slot : seen.slots)
+        if (slot.state == frame_state::ready && slot.order > shown) return true;
+    return false;
+}
+
 void redisplay_tick(int) {
     window_backend& window = window_system();
-    post_own_redisplay(window);
+    if (present_wanted()) window.post_redisplay();
     int32_t interval = static_cast<int32_t>(1000.0 / presenter.refresh_rate);
     platform::sleep_ms(4);
     interval -= 4;
@@ -172,8 +186,8 @@ void window_reshaped(int width, int height) {
 
 void window_visibility_changed(bool visible) {
     if (!visible) return;
-    // Whatever the redisplay tick posted while the window was hidden never reached a display
-    // call; the expose that comes with uncovering must not be taken for that tick.
+    // freeglut makes no display call while the window is hidden, whatever was posted: draw
+    // as soon as it can be seen again.
     presenter.redraw_needed = 1;
     window_system().post_redisplay();
 }
@@ -280,24 +294,8 @@ void present_frame() {
         return;
     }
     const software_frame& frame = frame_ring[choice.chosen];
-    bool is_new = choice.chosen != choice.previously_shown;
-    int64_t built = last_built_order.load();
-    // A build that made no frame moves last_built_order too; drawing the same texture again
-    // for it would cost a full draw and swap per build cycle (some 30 a second while a screen
-    // waits) for an unchanged picture. It only matters when render commands wait for the new
-    // order.
-    const bool order_matters = p.last_rendered_order != built && render_commands_waiting();
-    // A picture drawn during a pause was never swapped in: the first present after shows it.
-    const bool unshown = p.swap_held && !shared.paused.load();
-    // The window system asks for a present when the window's contents were lost (uncovered,
-    // exposed): the picture must be drawn again even though nothing new was built.
-    const bool window_asked = !p.own_redisplay_posted;
-    p.own_redisplay_posted = 0;
-    if (!order_matters && !unshown && !is_new && !window_asked && p.fullscreen_request == -1 &&
-        !p.redraw_needed) {
-        p.in_present = 0;
-        return;
-    }
+    const bool is_new = choice.chosen != choice.previously_shown;
+    const int64_t built = last_built_order.load();
 
     window_backend& window = window_system();
     p.frame_width = frame.width;
@@ -306,8 +304,9 @@ void present_frame() {
 
     if (p.fullscreen_mode == 0 && p.fullscreen_request == -1 &&
         (p.frame_width != p.window_width || p.frame_height != p.window_height)) {
+        // No redisplay of its own: the reshape that answers brings one, and a window system
+        // that keeps the window's size would otherwise get a draw and a request back to back.
         window.reshape_window(p.frame_width, p.frame_height);
-        post_own_redisplay(window);
         p.reshape_pending = 1;
     }
     if (!p.reshape_pending && p.fullscreen_request != -1) {
@@ -315,7 +314,6 @@ void present_frame() {
             if (p.fullscreen_mode != 0) {
                 p.reshape_pending = 1;
                 window.reshape_window(p.frame_width, p.frame_height);
-                post_own_redisplay(window);
             }
             p.fullscreen_mode = 0;
         } else {

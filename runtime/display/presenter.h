@@ -8,8 +8,16 @@
 
 namespace gh {
 
-void present_frame();           // freeglut display callback
-void redisplay_tick(int value); // freeglut timer callback
+// The freeglut display callback. Every call draws and swaps: the redisplay tick asks for one
+// only when present_wanted, and any other call comes from the window system, whose picture of
+// the window may be gone (an expose, a window uncovered or restored). Telling the two apart by
+// a flag failed when freeglut merged a tick's request with an expose into one call.
+void present_frame();
+// The freeglut timer callback: asks for a present when there is something to show.
+void redisplay_tick(int value);
+// Whether a present would show something the window does not show yet: a newer ready frame, a
+// full-screen request, a reshape, a picture held back during a pause, render commands due.
+bool present_wanted();
 void window_reshaped(int width, int height);
 // freeglut's window status callback, reduced to whether any of the window can be seen. The
 // window system makes no display calls while the window is covered or minimised, so a window
@@ -52,12 +60,7 @@ struct presenter_state {
     int32_t window_height = 400;
     int32_t reshape_pending = 0;
     int32_t redraw_needed = 0;
-    int32_t swap_held = 0; // the last picture drawn was not swapped in (paused)
-    // Set whenever the presenter asks for a present itself (the redisplay tick, a window size
-    // request). A display call without it comes from the window system (an expose) and always
-    // draws; one with it draws only when there is something new, so that a window that keeps
-    // a size other than the frame's is not drawn and swapped back to back.
-    int32_t own_redisplay_posted = 0;
+    int32_t swap_held = 0;           // the last picture drawn was not swapped in (paused)
     int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
     int32_t fullscreen_request = -1; // -1 none
     int32_t smooth_scaling = 0;

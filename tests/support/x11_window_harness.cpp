@@ -262,6 +262,15 @@ std::string desktop_display() {
     return name ? name : "";
 }
 
+bool wait_until(const std::function<bool()>& done, milliseconds deadline) {
+    const auto until = clock_type::now() + deadline;
+    while (!done()) {
+        if (clock_type::now() >= until) return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+    return true;
+}
+
 x11_window_harness::x11_window_harness(const std::string& display_name)
     : x11_window_harness(display_name.c_str()) {
     display_name_ = display_name;
@@ -403,6 +412,52 @@ bool x11_window_harness::focus_window_titled(const std::string& title, milliseco
     }
     error_ = "no window titled " + title + " appeared";
     return false;
+}
+
+std::vector<std::string> x11_window_harness::stacking_titles() {
+    std::vector<std::string> titles;
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_),
+                           XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
+        return titles;
+    const auto* windows = reinterpret_cast<const Window*>(data);
+    for (unsigned long i = 0; i < count && data; ++i) {
+        char* name = nullptr;
+        titles.push_back(XFetchName(display_, windows[i], &name) && name ? name : "");
+        if (name) XFree(name);
+    }
+    if (data) XFree(data);
+    return titles;
+}
+
+std::string x11_window_harness::focused_title() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // The focus may rest on a window inside the client (or on its frame): look up the tree.
+    for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display_);) {
+        char* name = nullptr;
+        if (XFetchName(display_, w, &name) && name) {
+            std::string title = name;
+            XFree(name);
+            return title;
+        }
+        Window root_return, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, w, &root_return, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return "";
+}
+
+void x11_window_harness::server_gone() {
+    display_ = nullptr; // not closed: closing talks to the server
+    window_ = 0;
 }
 
 window_geometry x11_window_harness::geometry() {
@@ -597,6 +652,7 @@ std::optional<int> x11_window_harness::wait_exit(milliseconds deadline) {
         pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             exited_ = true;
+            if (WIFSIGNALED(status)) end_signal_ = WTERMSIG(status);
             if (WIFEXITED(status)) return WEXITSTATUS(status);
             return std::nullopt;
         }

@@ -88,6 +88,9 @@ struct window_geometry {
 // key auto-repeat on, as scripts/test starts it ($GH_DESKTOP_DISPLAY); empty when there is none.
 std::string desktop_display();
 
+// Polls until done() holds; false at the deadline.
+bool wait_until(const std::function<bool()>& done, milliseconds deadline = window_deadline);
+
 // Modifier bits for key presses.
 constexpr unsigned key_shift = 1, key_control = 2, key_alt = 4;
 
@@ -137,6 +140,11 @@ class x11_window_harness {
 
     // Titles of the viewable top-level windows; a message box is a window of its own.
     std::vector<std::string> window_titles();
+    // Under a window manager: the titles of its client windows from the bottom of the stack
+    // to the top (_NET_CLIENT_LIST_STACKING), and the title of the window with the keyboard
+    // focus ("" for none or an untitled one).
+    std::vector<std::string> stacking_titles();
+    std::string focused_title();
     // Waits for a viewable top-level window with this title and gives it the keyboard focus,
     // so that the next XTEST keys go to it (a message box, say).
     bool focus_window_titled(const std::string& title, milliseconds deadline = window_deadline);
@@ -156,6 +164,16 @@ class x11_window_harness {
 
     // The program's exit code, or nothing at the deadline (or when it died from a signal).
     std::optional<int> wait_exit(milliseconds deadline = window_deadline);
+    // The signal that ended the program, 0 when none did (as far as wait_exit has seen).
+    int end_signal() const { return end_signal_; }
+
+    // The program's window (an X window id), 0 before find_window.
+    unsigned long window() const { return window_; }
+
+    // The test ended the X server: the harness lets go of its dead connection without another
+    // word to the server (any Xlib call would now end the test process) and only waits for or
+    // ends the program from here on.
+    void server_gone();
 
   private:
     explicit x11_window_harness(const char* display_name);
@@ -169,6 +187,7 @@ class x11_window_harness {
     std::vector<unsigned long> windows_before_start_;
     pid_t pid_ = -1;
     bool exited_ = false;
+    int end_signal_ = 0;
     std::string error_;
     capture last_capture_;
     decoded_screen last_screen_;

@@ -41,10 +41,9 @@ class presenter_test : public ::testing::Test {
         f.status.store({frame_state::ready, order});
         last_built_order = order;
     }
-    // A present asked for by the redisplay tick, as almost every present is.
+    // A tick of the redisplay timer: a present when the tick asks for one.
     static void present_on_tick() {
-        presenter.own_redisplay_posted = 1;
-        present_frame();
+        if (present_wanted()) present_frame();
     }
     void forget_calls() {
         gl_calls.forget();
@@ -191,15 +190,25 @@ TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
     EXPECT_EQ(window.reshapes.size(), 1u);
 }
 
-TEST_F(presenter_test, redisplay_tick_posts_a_redisplay_and_rearms_itself) {
+// The tick asks for a present only when there is something new to show: every display call
+// draws, so a request for nothing would cost a draw and a swap.
+TEST_F(presenter_test, redisplay_tick_asks_for_a_present_of_something_new_and_rearms_itself) {
     redisplay_tick(0);
-    EXPECT_EQ(window.calls, std::vector<std::string>{"post_redisplay"});
+    EXPECT_TRUE(window.calls.empty()) << "nothing built yet";
     ASSERT_EQ(window.timers.size(), 1u);
     EXPECT_EQ(window.timers[0], 12u);
 
+    ready_frame(2, 1);
+    redisplay_tick(0);
+    EXPECT_EQ(window.calls, std::vector<std::string>{"post_redisplay"});
+    present_frame();
+    forget_calls();
+    redisplay_tick(0);
+    EXPECT_TRUE(window.calls.empty()) << "the frame is shown already";
+
     presenter.refresh_rate = 250.0; // 4 ms, minus the 4 ms sleep: at least 1
     redisplay_tick(0);
-    EXPECT_EQ(window.timers[1], 1u);
+    EXPECT_EQ(window.timers.back(), 1u);
 }
 
 TEST(compute_viewport, table) {
@@ -387,14 +396,16 @@ TEST_F(presenter_test, a_present_the_window_system_asks_for_draws_the_same_frame
     forget_calls();
     present_on_tick(); // nothing new: nothing drawn
     EXPECT_EQ(window.swaps, 0);
-    present_frame(); // an expose, e.g. the window was uncovered: its contents must come back
+    // An expose, e.g. the window was uncovered: its contents must come back, also when freeglut
+    // merged it with a tick's request into one call.
+    present_frame();
     EXPECT_EQ(window.swaps, 1);
     EXPECT_FALSE(gl_calls.calls.empty());
 }
 
 // The window system keeps a size other than the frame's (a tiling window manager, a
-// maximised window) and answers a size request with no reshape. Each redisplay the presenter
-// posts gets one display call, as freeglut gives it: none of them may draw and swap again.
+// maximised window) and answers a size request with no reshape: the ticks that follow must
+// not draw and swap again and again, and the presenter posts no redisplay of its own.
 TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_over) {
     ready_frame(2, 1);
     present_on_tick();
@@ -403,30 +414,26 @@ TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_ov
     present_on_tick(); // draws for the reshape and asks for the frame's size
     ASSERT_EQ(window.reshapes.size(), 1u);
     EXPECT_EQ(window.swaps, 1);
-    for (int round = 0; round < 10; ++round) {
-        const auto posts = std::count(window.calls.begin(), window.calls.end(), "post_redisplay");
-        if (posts == 0) break;
-        window.calls.clear();
-        present_frame();
-    }
+    for (int tick = 0; tick < 10; ++tick)
+        present_on_tick();
     EXPECT_EQ(window.swaps, 1) << "no draw-and-swap loop while the size differs";
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "post_redisplay"), 0);
 
     present_frame(); // an expose from the window system still draws
     EXPECT_EQ(window.swaps, 2);
 }
 
-// freeglut makes no display call for the ticks posted while the window is covered or
-// minimised; the expose that comes when it is visible again must still draw.
+// freeglut makes no display call for what was posted while the window was covered or
+// minimised; when it can be seen again, a present is asked for and draws.
 TEST_F(presenter_test, a_window_visible_again_is_drawn_at_once) {
     ready_frame(0, 0xFF00AA00);
     present_on_tick();
     window_visibility_changed(false);
-    redisplay_tick(0); // posted, but no display call comes while covered
     forget_calls();
 
     window_visibility_changed(true);
     EXPECT_EQ(window.calls, std::vector<std::string>{"post_redisplay"});
-    present_frame();
+    present_on_tick();
     EXPECT_EQ(window.swaps, 1);
     EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
 }
