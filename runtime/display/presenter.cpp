@@ -309,7 +309,11 @@ void present_frame() {
         window.reshape_window(p.frame_width, p.frame_height);
         p.reshape_pending = 1;
     }
-    if (!p.reshape_pending && p.fullscreen_request != -1) {
+    // A request waits for an outstanding resize, except the step from the window into full
+    // screen, which sets the size itself: a window manager that keeps a maximised window's size
+    // never answers the request for the frame's size, and full screen would wait for ever.
+    const bool from_the_window = p.fullscreen_mode == 0 && p.fullscreen_request > 0;
+    if ((!p.reshape_pending || from_the_window) && p.fullscreen_request != -1) {
         if (p.fullscreen_request == 0) {
             if (p.fullscreen_mode != 0) {
                 p.reshape_pending = 1;

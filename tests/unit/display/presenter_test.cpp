@@ -421,6 +421,11 @@ TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_ov
 
     present_frame(); // an expose from the window system still draws
     EXPECT_EQ(window.swaps, 2);
+
+    toggle_full_screen(); // the size request is still unanswered: full screen must not wait
+    present_on_tick();
+    EXPECT_EQ(window.full_screens, 1);
+    EXPECT_EQ(presenter.fullscreen_request, -1);
 }
 
 // freeglut makes no display call for what was posted while the window was covered or
