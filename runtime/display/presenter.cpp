@@ -180,8 +180,8 @@ void window_reshaped(int width, int height) {
     presenter.window_height = height;
     presenter.reshape_pending = 0;
     presenter.redraw_needed = 1;
-    gl_cache.projection =
-        gl_projection::none; // the next draw sets the projection up for the new size
+    // The next draw sets the projection up for the new size.
+    gl_cache.projection = gl_projection::none;
 }
 
 void window_visibility_changed(bool visible) {
