@@ -23,6 +23,12 @@ void write_boxes_to_stderr(bool on);
 
 box_answer message_box(std::string_view caption, std::string_view text, box_buttons buttons);
 
+// A box closed without a choice (Escape, the window's close button) goes on: only No ends the
+// program, so it answers as its first button does.
+box_answer dismissed_answer(box_buttons buttons);
+// A box that nobody can answer (no display, the terminal gone): a question counts as No.
+box_answer unanswered_answer(box_buttons buttons);
+
 // The game window (an X window id, 0 for none) the X11 boxes belong to: the window manager
 // keeps a box above it, also in full screen. Set by start-up once the window exists.
 void set_message_box_owner(unsigned long x_window);

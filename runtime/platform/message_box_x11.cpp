@@ -249,9 +249,8 @@ bool show_x11_message_box(std::string_view caption, std::string_view text, box_b
     XMapRaised(display, window);
     GC gc = XCreateGC(display, window, 0, nullptr);
 
-    // Only No ends the program: Escape and the close button go on, as Yes does.
     const box_answer on_enter = row.front().answer;
-    const box_answer on_escape = on_enter;
+    const box_answer on_escape = dismissed_answer(buttons);
     bool focused = false;
     bool done = false;
     while (!done) {

@@ -96,7 +96,7 @@ std::optional<box_answer> box_answer_for(const platform::terminal_key& key, box_
     case ' ':
         return first;
     case 27:
-        return box_escape_answer(buttons);
+        return platform::dismissed_answer(buttons);
     case 'y':
     case 'Y':
         if (buttons == box_buttons::yes_no) return box_answer::yes;
@@ -109,10 +109,6 @@ std::optional<box_answer> box_answer_for(const platform::terminal_key& key, box_
         break;
     }
     return std::nullopt;
-}
-
-box_answer box_escape_answer(box_buttons buttons) {
-    return buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
 }
 
 } // namespace gh

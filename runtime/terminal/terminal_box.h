@@ -1,6 +1,6 @@
 // The message box in a terminal: drawn as a box of text over the page and answered with the
-// window's box's keys: Enter or Space for the first button (OK or Yes), Escape for the last
-// (OK or No), Y and N on a Yes/No box.
+// window's box's keys: Enter, Space and Escape for the first button (OK or Yes: only No ends
+// the program), Y and N on a Yes/No box.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -19,8 +19,5 @@ std::string box_picture(std::string_view caption, std::string_view text,
 // The answer a key gives, or none when the key does not answer the box.
 std::optional<platform::box_answer> box_answer_for(const platform::terminal_key& key,
                                                    platform::box_buttons buttons);
-
-// The answer of Escape: what the box says when it is closed without a choice.
-platform::box_answer box_escape_answer(platform::box_buttons buttons);
 
 } // namespace gh

@@ -122,7 +122,7 @@ box_answer run_box(std::string_view caption, std::string_view text, box_buttons 
     draw_page();
     const std::string picture = box_picture(caption, text, buttons, page_columns, page_rows);
     front.session->write(picture);
-    box_answer answer = box_escape_answer(buttons);
+    box_answer answer = platform::unanswered_answer(buttons);
     for (;;) {
         // The terminal gone or the process asked to end: nobody can answer, so it closes.
         if (end_signalled.load() || front.hung_up) break;

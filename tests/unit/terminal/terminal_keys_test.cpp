@@ -156,7 +156,7 @@ TEST(terminal_box, answers_with_the_windows_box_keys) {
         {character(13), box_answer::ok, box_answer::yes},
         {keypad_enter, box_answer::ok, box_answer::yes},
         {character(' '), box_answer::ok, box_answer::yes},
-        {character(27), box_answer::ok, box_answer::no},
+        {character(27), box_answer::ok, box_answer::yes}, // Escape goes on: only No ends
         {character('y'), std::nullopt, box_answer::yes},
         {character('Y'), std::nullopt, box_answer::yes},
         {character('n'), std::nullopt, box_answer::no},
