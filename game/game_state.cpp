@@ -36,6 +36,7 @@ void reset_game_state() {
     game.moves = 0;
     game.command = new_string(0, false);
     game.allowance_start_ms = 0;
+    game.typed_ahead = 0;
 }
 
 void start_allowance() {

@@ -39,6 +39,11 @@ struct game_state {
     // The millisecond clock when the allowance began. The time of day wraps at midnight and
     // end_time does not; this lets the countdown tell how many midnights it has passed.
     int64_t allowance_start_ms;
+
+    // Codes left in the key-hit ring behind the Enter that ended the last command: typed
+    // ahead, they belong to the next prompt. Whatever arrives after them before that prompt
+    // begins (keys pressed while a screen was showing) does not.
+    int32_t typed_ahead;
 };
 
 // The one instance.

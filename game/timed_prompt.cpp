@@ -1,5 +1,6 @@
 #include "game/timed_prompt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/game_state.h"
@@ -34,6 +35,29 @@ text_string* minutes_text(float minutes_left) {
     text_string* laid_out = new_string(0, false);
     print_using(literal(" ###:"), minutes_left, 0, laid_out);
     return make_temporary(laid_out);
+}
+
+// Step 4.5: what one code does to the typed text.
+void edit_typed_text(text_string* typed_text, float key_code, const statements& s) {
+    if (s.test(key_code == key_backspace)) {
+        assign_string(typed_text, left_part(typed_text, typed_text->length - 1));
+        s.end();
+    }
+    if (s.test(types_into_command(key_code))) {
+        assign_string(typed_text, to_upper(concatenate(
+                                      typed_text, char_to_string(static_cast<int32_t>(key_code)))));
+        s.end();
+    }
+}
+
+// Reads and discards up to n codes from the key-hit ring; returns how many there were.
+int32_t drop_key_hits(int32_t n, const statements& s) {
+    int32_t dropped = 0;
+    while (dropped < n) {
+        if (s.test(read_key_hit() == 0)) break;
+        ++dropped;
+    }
+    return dropped;
 }
 
 [[noreturn]] void time_out(const statements& s) {
@@ -96,42 +120,52 @@ text_string* timed_prompt() {
     copy_page(0, 1);
     s.end();
 
-    // Keys pressed before the prompt began are not part of the command.
-    float key_code = 0;
+    // Keys pressed before the prompt began are not part of the command, except the codes typed
+    // ahead behind the last command's Enter: those come first in the ring and are kept there.
+    const int32_t kept = std::min(game.typed_ahead, key_hits_waiting());
+    s.end();
+    int32_t to_drop = key_hits_waiting() - kept;
+    s.end();
+    if (s.test(kept == 0)) {
+        drop_key_hits(to_drop, s);
+        to_drop = 0;
+    }
     for (;;) {
-        key_code = static_cast<float>(read_key_hit());
-        s.end();
         read_key_press();
         s.end();
-        const bool ring_was_empty = key_code == 0;
-        const bool buffer_is_empty = read_key_press()->length == 0;
-        if (s.test(ring_was_empty && buffer_is_empty)) break;
+        if (s.test(read_key_press()->length == 0)) break;
     }
 
+    float key_code = 0;
+    int32_t kept_left = kept;
     for (;;) {
-        limit_rate(30);
+        // A key arriving ends the wait at once; without keys the passes keep 30 a second.
+        limit_rate_or_key_hit(30);
         s.end();
+
+        // Every code waiting when the pass begins is taken, up to an Enter, before the echo:
+        // the pass that reads a key shows it, and no queue builds up behind the passes.
+        key_code = 0;
+        for (int32_t waiting = key_hits_waiting(); waiting > 0; --waiting) {
+            if (s.test(kept_left == 0 && to_drop > 0)) {
+                waiting -= drop_key_hits(std::min(to_drop, waiting), s);
+                to_drop = 0;
+                if (waiting <= 0) break;
+            }
+            key_code = static_cast<float>(read_key_hit());
+            s.end();
+            if (kept_left > 0) --kept_left;
+            edit_typed_text(typed_text, key_code, s);
+            if (s.test(key_code == key_enter)) break;
+        }
+
         copy_page(1, 0);
         s.end();
         locate_cursor(static_cast<int32_t>(prompt_row), static_cast<int32_t>(prompt_column), 0, 0,
                       0, row_and_column_given);
         s.end();
-        // The echo shows the text as it was before this pass's key.
         print_line(typed_text);
         s.end();
-
-        key_code = static_cast<float>(read_key_hit());
-        s.end();
-        if (s.test(key_code == key_backspace)) {
-            assign_string(typed_text, left_part(typed_text, typed_text->length - 1));
-            s.end();
-        }
-        if (s.test(types_into_command(key_code))) {
-            assign_string(
-                typed_text,
-                to_upper(concatenate(typed_text, char_to_string(static_cast<int32_t>(key_code)))));
-            s.end();
-        }
 
         const long double remaining = seconds_remaining();
         s.end();
@@ -151,6 +185,10 @@ text_string* timed_prompt() {
         if (s.test(key_code == key_enter)) break;
     }
 
+    // What the player typed behind the Enter waits for the next prompt. Codes still to be
+    // dropped stand behind the typed-ahead ones, and whatever came after them goes with them.
+    game.typed_ahead = to_drop > 0 ? kept_left : key_hits_waiting();
+    s.end();
     auto_display_on();
     s.end();
     free_string(seconds);

@@ -5,6 +5,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/wake_word.h"
 
 namespace gh {
 
@@ -87,7 +88,10 @@ double timer_seconds(double accuracy, bool has_accuracy) {
     return s;
 }
 
-void limit_rate(double rate) {
+namespace {
+
+// limit_rate's steps; with a word given, a change of it ends the wait early.
+void limit_rate_steps(double rate, const std::atomic<uint32_t>* word, uint32_t seen) {
     if (error_pending()) return;
     if (rate <= 0) {
         raise_error(5);
@@ -116,15 +120,26 @@ void limit_rate(double rate) {
             last = elapsed <= period + 32 ? last + period : now;
             return;
         }
+        if (word && word->load(std::memory_order_acquire) != seen) return;
         int64_t wait = static_cast<int64_t>(period - elapsed);
         if (wait == 0) wait = 1;
-        if (wait <= 9) {
-            platform::sleep_ms(wait);
-        } else {
-            platform::sleep_ms(9);
-            statement_check(0); // pause, program end and events during long waits
-        }
+        const int64_t step = wait <= 9 ? wait : 9;
+        if (word)
+            platform::wait_for_word_change(*word, seen, step);
+        else
+            platform::sleep_ms(step);
+        if (wait > 9) statement_check(0); // pause, program end and events during long waits
     }
+}
+
+} // namespace
+
+void limit_rate(double rate) {
+    limit_rate_steps(rate, nullptr, 0);
+}
+
+void limit_rate_or_wake(double rate, const std::atomic<uint32_t>& word, uint32_t seen) {
+    limit_rate_steps(rate, &word, seen);
 }
 
 void reset_limit_rate() {

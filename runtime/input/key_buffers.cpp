@@ -27,6 +27,9 @@ struct key_event_ring {
 
 key_event_ring ring;
 
+// Counts the codes pushed into the ring; a reader waiting for a code sleeps on it.
+std::atomic<uint32_t> key_hit_arrivals{0};
+
 // Counts the presses pushed; a reader waiting for a press sleeps on it (producers change it,
 // the program thread only reads it).
 std::atomic<uint32_t> key_press_arrivals{0};
@@ -68,6 +71,8 @@ void push_key_event(int32_t code) {
     }
     ring.entries[write].store(code, std::memory_order_relaxed);
     ring.write_index.store(next, std::memory_order_release);
+    key_hit_arrivals.fetch_add(1, std::memory_order_release);
+    platform::wake_word_waiters(key_hit_arrivals);
 }
 
 void push_key_press(uint8_t ascii, uint8_t scan) {
@@ -102,6 +107,20 @@ int32_t read_key_hit() {
                                                     std::memory_order_acq_rel))
             return code;
     }
+}
+
+int32_t key_hits_waiting() {
+    const uint32_t write = ring.write_index.load(std::memory_order_acquire);
+    return static_cast<int32_t>((write - ring.read_index.load(std::memory_order_acquire)) &
+                                ring_mask);
+}
+
+void limit_rate_or_key_hit(double rate) {
+    // The arrivals are read before the ring is looked at: a code pushed in between changes them,
+    // and the wait then ends at once instead of sleeping past it.
+    const uint32_t seen = key_hit_arrivals.load(std::memory_order_acquire);
+    if (key_hits_waiting() != 0) return;
+    limit_rate_or_wake(rate, key_hit_arrivals, seen);
 }
 
 text_string* read_key_press() {

@@ -16,6 +16,12 @@ void push_key_press(uint8_t ascii, uint8_t scan);
 void clear_key_buffers();
 // Program thread: the oldest code, or 0. Neither waits nor looks at the pending error.
 int32_t read_key_hit();
+// Program thread: the number of codes waiting in the key-hit ring.
+int32_t key_hits_waiting();
+// Program thread: limit_rate(rate), except that it returns at once when a code is waiting in
+// the key-hit ring and as soon as one arrives, so that a loop which reads keys answers a key
+// without waiting for its next pass. The passes that come without keys keep limit_rate's grid.
+void limit_rate_or_key_hit(double rate);
 // Program thread: the oldest key press as a temporary text of 0, 1 or 2 bytes; empty while an
 // error is pending. Yields the processor on every call.
 text_string* read_key_press();

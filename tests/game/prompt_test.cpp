@@ -13,6 +13,7 @@
 #include "game/texts.h"
 #include "game/timed_prompt.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/text_output.h"
@@ -59,6 +60,8 @@ void prompt_program() {
                  shared.auto_display.load()});
         }
         s.end();
+        while (!may_prompt)
+            platform::sleep_ms(5);
     }
 }
 
@@ -155,29 +158,75 @@ TEST_F(prompt, keys_pressed_before_the_prompt_are_lost) {
     EXPECT_EQ(enter({}).text, "");
 }
 
-TEST_F(prompt, echo_shows_the_text_one_pass_behind_the_keys) {
+TEST_F(prompt, a_key_pressed_mid_wait_is_read_and_echoed_in_the_same_pass) {
     start();
     ASSERT_TRUE(runtime.wait_for_prompt());
     runtime.type("ab");
     ASSERT_TRUE(runtime.wait_for_row(3, "> AB"));
+    // Held in the wait between two passes; the ring is empty.
     ASSERT_TRUE(runtime.hold_program());
-    // Two passes take what is left in the key-hit ring (the release of the b).
     ASSERT_TRUE(runtime.step_prompt_pass());
-    ASSERT_TRUE(runtime.step_prompt_pass());
-    EXPECT_EQ(trimmed(runtime.row(3)), "> AB");
+    runtime.inspect([] { EXPECT_EQ(key_hits_waiting(), 0); });
 
     key_down('c');
-    // The pass that reads the key still echoes the text from before it...
-    ASSERT_TRUE(runtime.step_prompt_pass());
-    EXPECT_EQ(trimmed(runtime.row(3)), "> AB");
-    // ...and the next one shows it.
     ASSERT_TRUE(runtime.step_prompt_pass());
     EXPECT_EQ(trimmed(runtime.row(3)), "> ABC");
+    runtime.inspect([] { EXPECT_EQ(key_hits_waiting(), 0); });
 
     key_down(13);
     runtime.release_program();
     EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
     EXPECT_EQ(last_answer().text, "ABC");
+}
+
+TEST_F(prompt, one_pass_takes_every_code_waiting) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    ASSERT_TRUE(runtime.hold_program());
+    // 250 keys pressed and released: 500 codes queued at once, as a paste or a flood leaves them.
+    std::string letters;
+    for (int i = 0; i < 250; ++i)
+        letters += static_cast<char>('a' + i % 26);
+    runtime.type(letters);
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    runtime.inspect([] { EXPECT_EQ(key_hits_waiting(), 0); });
+    // The echo of all 250: too long for the prompt's row, it starts on the next one.
+    std::string shown;
+    for (int r = 4; r <= 7; ++r)
+        shown += runtime.row(r);
+    std::string upper = letters;
+    for (char& c : upper)
+        c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(trimmed(runtime.row(3)), ">");
+    EXPECT_EQ(trimmed(shown), upper);
+
+    // A command typed after the flood is answered by the next pass.
+    runtime.type("\b\r");
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    runtime.release_program();
+    EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
+    EXPECT_EQ(last_answer().text, upper.substr(0, 249));
+}
+
+TEST_F(prompt, codes_behind_an_enter_are_typed_ahead_for_the_next_prompt) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    may_prompt = false; // the program stops between the two prompts
+    // Typed while the program stands still, so that one pass finds them all.
+    ASSERT_TRUE(runtime.hold_program());
+    runtime.type("ab\rcd");
+    runtime.release_program();
+    ASSERT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
+    EXPECT_EQ(last_answer().text, "AB");
+    // Behind the Enter the ring still holds its release and the c and d.
+    runtime.inspect([] { EXPECT_EQ(key_hits_waiting(), 5); });
+    // Keys pressed while no prompt runs are not part of the next command.
+    runtime.type("xy");
+    may_prompt = true;
+    ASSERT_TRUE(runtime.wait_for_row(3, "> CD"));
+    runtime.type("e\r");
+    EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 2; }));
+    EXPECT_EQ(last_answer().text, "CDE");
 }
 
 TEST_F(prompt, screen_while_typing) {

@@ -2,6 +2,7 @@
 // limit_rate on a clock that moves only by the sleeps it is asked for.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "runtime/core/errors.h"
@@ -148,6 +149,26 @@ TEST_F(clocks_test, limit_rate_keeps_the_grid_when_a_little_late_and_restarts_wh
         limit_rate(30);
         expect_on_grid(clock.elapsed_ms(), late + period);
     }
+}
+
+TEST_F(clocks_test, a_wake_ends_the_wait_at_once_and_leaves_the_grid) {
+    testing::step_clock clock(1000);
+    testing::scoped_clock use(clock);
+    const double period = 1000.0 / 30;
+    std::atomic<uint32_t> word{0};
+    limit_rate_or_wake(30, word, 0); // the grid starts at 1000
+    // The word changes during the second step of the wait (at 1018 of a wait until 1033.3).
+    clock.on_sleep = [&](int64_t number) {
+        if (number == 2) word.store(1);
+    };
+    limit_rate_or_wake(30, word, 0);
+    EXPECT_EQ(clock.elapsed_ms(), 1018);
+    // Woken passes do not move the grid: the next pass is due where it was.
+    limit_rate_or_wake(30, word, 1);
+    expect_on_grid(clock.elapsed_ms(), 1000 + period);
+    limit_rate(30);
+    expect_on_grid(clock.elapsed_ms(), 1000 + 2 * period);
+    EXPECT_LE(clock.longest_sleep(), 9);
 }
 
 TEST_F(clocks_test, limit_rate_accepts_periods_up_to_a_minute) {
