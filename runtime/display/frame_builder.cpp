@@ -1,5 +1,6 @@
 #include "runtime/display/frame_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -290,6 +291,12 @@ page_view read_page_fields(const image_record& page) {
 
 std::vector<uint8_t> cells_snapshot; // the page's cells as this build sees them
 
+bool any_blinking_cell(const std::vector<uint8_t>& cells) {
+    for (std::size_t at = 1; at < cells.size(); at += 2)
+        if (cells[at] & 0x80) return true;
+    return false;
+}
+
 // Draws the text page into the taken frame. False when no frame is to be produced.
 bool build_text_frame(software_frame& frame, const image_record& record) {
     frame_builder_state& st = frame_builder;
@@ -338,7 +345,11 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
         ++cursor_y;
         cursor_x = 0;
     }
-    if (!valid || blink != st.prev_text_blink || blink != st.prev_cursor_blink ||
+    // A new blink phase changes no pixel unless a cell blinks or the cursor shows: a waiting
+    // screen would otherwise make, upload and show a whole frame four times a second for
+    // nothing.
+    const bool blink_shows = page.cursor_visible || any_blinking_cell(cells_snapshot);
+    if (!valid || (blink_shows && (blink != st.prev_text_blink || blink != st.prev_cursor_blink)) ||
         cursor_x != st.prev_cursor_x || cursor_y != st.prev_cursor_y)
         changed = true;
     if (!changed) return false;
@@ -358,6 +369,7 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
     }
     frame.width = width;
     frame.height = height;
+    frame.damage_base = 0;
     if (valid) {
         int32_t newest = newest_finished_frame();
         if (newest < 0) {
@@ -369,8 +381,11 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
             valid = false;
         } else {
             std::memcpy(frame.pixels, frame_ring[newest].pixels, frame_bytes);
+            frame.damage_base = frame_ring[newest].order();
         }
     }
+    int32_t first_row_drawn = rows;
+    int32_t last_row_drawn = -1;
 
     // Step 8: draw the cells that need it, from the snapshot, so that what is drawn is what
     // cells_copy records even while the program writes the page.
@@ -420,6 +435,8 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
             }
         }
         if (count == 0) continue;
+        first_row_drawn = std::min(first_row_drawn, y);
+        last_row_drawn = y;
         if (g.glyph_width == 8)
             fill_text_row(row_origin, static_cast<std::size_t>(width), pending.data(), count,
                           g.glyph_height);
@@ -430,6 +447,13 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
             draw_cursor(row_origin + cursor_at * g.glyph_width, g, page.cursor_start,
                         page.cursor_stop, cursor_colour);
     }
+
+    if (!valid) {
+        first_row_drawn = 0;
+        last_row_drawn = rows - 1;
+    }
+    frame.damage_top = first_row_drawn * g.glyph_height;
+    frame.damage_bottom = (last_row_drawn + 1) * g.glyph_height - 1;
 
     // Step 9.
     st.prev_text_blink = blink;
@@ -493,8 +517,12 @@ void init_frame_ring() {
     release_frame_buffers();
     for (glyph_bit_rows& table : bit_rows_by_font)
         table.made = false;
-    for (software_frame& frame : frame_ring)
+    for (software_frame& frame : frame_ring) {
         frame.status.store({frame_state::free, 0});
+        frame.damage_base = 0;
+        frame.damage_top = 0;
+        frame.damage_bottom = -1;
+    }
     frame_order_counter.store(1);
     last_built_order.store(0);
     frame_builder.cells_copy.reset();

@@ -65,6 +65,13 @@ struct software_frame {
     int32_t width = 0;
     int32_t height = 0;
     int32_t capacity = 0; // bytes
+    // What differs from the frame this one was copied from, so that the presenter can upload
+    // and show only those rows: damage_base is that frame's order (0 when every row was drawn
+    // afresh), damage_top..damage_bottom the pixel rows drawn (none when top > bottom).
+    // Written by the builder before the frame is marked ready.
+    int64_t damage_base = 0;
+    int32_t damage_top = 0;
+    int32_t damage_bottom = -1;
 };
 
 constexpr int frame_ring_size = 3;

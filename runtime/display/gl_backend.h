@@ -18,8 +18,12 @@ class gl_backend {
     virtual uint32_t get_error() = 0;
     // glTexImage2D level 0, GL_RGBA, border 0, GL_BGRA / GL_UNSIGNED_BYTE.
     virtual void tex_image(int32_t width, int32_t height, const uint32_t* pixels) = 0;
-    // glTexSubImage2D level 0 at 0, 0 of the bound texture, GL_BGRA / GL_UNSIGNED_BYTE.
-    virtual void tex_sub_image(int32_t width, int32_t height, const uint32_t* pixels) = 0;
+    // glTexSubImage2D level 0 of the bound texture, GL_BGRA / GL_UNSIGNED_BYTE: `rows` rows of
+    // `width` pixels from row `top` on, pixels pointing at the first of them.
+    virtual void tex_sub_image(int32_t width, int32_t top, int32_t rows,
+                               const uint32_t* pixels) = 0;
+    // glScissor, in window coordinates with the origin at the bottom left.
+    virtual void scissor(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     // gluBuild2DMipmaps with the same formats; 0 on success.
     virtual int32_t build_mipmaps(int32_t width, int32_t height, const uint32_t* pixels) = 0;
     virtual void tex_parameter(uint32_t name, int32_t value) = 0;
@@ -66,6 +70,13 @@ class window_backend {
     virtual void full_screen() = 0;
     virtual void swap_buffers() = 0;
     virtual void arm_timer(uint32_t ms, void (*callback)(int), int value) = 0;
+    // Copies a rectangle of the back buffer into the window (window coordinates, origin at the
+    // bottom left) and leaves the back buffer as it was: GLX_MESA_copy_sub_buffer. False when
+    // the GL does not offer it; the caller then swaps whole frames.
+    virtual bool copy_to_window(int32_t, int32_t, int32_t, int32_t) { return false; }
+    // After a swap: how many presents ago the back buffer's contents were shown
+    // (GLX_EXT_buffer_age); 0 when unknown.
+    virtual int32_t back_buffer_age() { return 0; }
 };
 
 // The active backends: OpenGL and freeglut unless a test installed others.

@@ -4,6 +4,9 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
+
+#include <cstring>
 
 #include "runtime/display/gl_backend.h"
 
@@ -28,8 +31,11 @@ class opengl_backend final : public gl_backend {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      pixels);
     }
-    void tex_sub_image(int32_t width, int32_t height, const uint32_t* pixels) override {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    void tex_sub_image(int32_t width, int32_t top, int32_t rows, const uint32_t* pixels) override {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, width, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    }
+    void scissor(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        glScissor(x, y, width, height);
     }
     int32_t build_mipmaps(int32_t width, int32_t height, const uint32_t* pixels) override {
         return gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -125,6 +131,47 @@ class freeglut_backend final : public window_backend {
     void arm_timer(uint32_t ms, void (*callback)(int), int value) override {
         glutTimerFunc(ms, callback, value);
     }
+    bool copy_to_window(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        if (!glutGetWindow()) return false;
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (!display || !drawable || !copy_sub_buffer(display)) return false;
+        copy_sub_buffer(display)(display, drawable, x, y, width, height);
+        return true;
+    }
+    int32_t back_buffer_age() override {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (!display || !drawable || !has_glx_extension(display, "GLX_EXT_buffer_age")) return 0;
+        unsigned int age = 0;
+        glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
+        return static_cast<int32_t>(age);
+    }
+
+  private:
+    using copy_sub_buffer_function = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+    static bool has_glx_extension(Display* display, const char* name) {
+        const char* list = glXQueryExtensionsString(display, DefaultScreen(display));
+        const std::size_t length = std::strlen(name);
+        for (const char* at = list; at && (at = std::strstr(at, name)); at += length)
+            if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == 0))
+                return true;
+        return false;
+    }
+
+    // Looked up once, on the window thread that owns the context.
+    copy_sub_buffer_function copy_sub_buffer(Display* display) {
+        if (!copy_sub_buffer_looked_up_) {
+            copy_sub_buffer_looked_up_ = true;
+            if (has_glx_extension(display, "GLX_MESA_copy_sub_buffer"))
+                copy_sub_buffer_ = reinterpret_cast<copy_sub_buffer_function>(
+                    glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+        }
+        return copy_sub_buffer_;
+    }
+    bool copy_sub_buffer_looked_up_ = false;
+    copy_sub_buffer_function copy_sub_buffer_ = nullptr;
 };
 
 opengl_backend opengl;

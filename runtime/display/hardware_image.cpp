@@ -139,12 +139,20 @@ void free_hardware_img(int32_t handle) {
 }
 
 bool replace_hardware_img_pixels(int32_t handle, const uint32_t* pixels) {
+    const hardware_image* image = hardware_image_record(handle);
+    return image && replace_hardware_img_rows(handle, pixels, 0, image->height - 1);
+}
+
+bool replace_hardware_img_rows(int32_t handle, const uint32_t* pixels, int32_t top,
+                               int32_t bottom) {
     hardware_image* image = hardware_image_record(handle);
     if (!image || image->texture == 0 || image->texture_kind != 0 || !pixels) return false;
+    if (top < 0 || bottom >= image->height || top > bottom) return false;
     gl_backend& api = gl();
     api.bind_texture(image->texture);
     api.get_error();
-    api.tex_sub_image(image->width, image->height, pixels);
+    api.tex_sub_image(image->width, top, bottom - top + 1,
+                      pixels + static_cast<std::size_t>(top) * image->width);
     gl_cache.bound_image = -1; // bound behind the cache's back, as after an upload
     return api.get_error() == 0;
 }

@@ -42,6 +42,8 @@ void free_hardware_img(int32_t handle);
 // Puts new pixels of the image's own size into its texture, in place: no new texture and no
 // allocation. Only for an image whose texture exists at its exact size; false otherwise.
 bool replace_hardware_img_pixels(int32_t handle, const uint32_t* pixels);
+// The same for the rows top..bottom only (pixels is the whole image, as above).
+bool replace_hardware_img_rows(int32_t handle, const uint32_t* pixels, int32_t top, int32_t bottom);
 void ensure_texture(int32_t handle);
 
 // Pads an image to powers of two, repeating its last column and row into the padding so that

@@ -14,6 +14,7 @@
 #include "runtime/display/handle_list.h"
 #include "runtime/display/hardware_image.h"
 #include "runtime/platform/clock.h"
+#include "runtime/platform/window_wake.h"
 
 namespace gh {
 
@@ -130,6 +131,67 @@ void draw_letterbox_bars() {
                                           p.letterbox_image, 0, 0, 0, 0, 0, 0);
     }
     flush_quads();
+}
+
+// Presenting only what changed ---------------------------------------------------------------
+// A text screen changes a few rows at a time (the countdown, the echo). When the window shows
+// the frame pixel for pixel and the back buffer still holds the picture on the screen, only the
+// rows the builder drew are uploaded, drawn (scissored) and copied to the window. Anything else
+// (a resize, full screen, a pause, an uncovered window, a frame the texture does not follow
+// from) takes the whole-frame path.
+
+bool changed_rows_presentable(const software_frame& frame) {
+    const presenter_state& p = presenter;
+    const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
+    return p.back_buffer_current && p.fullscreen_mode == 0 && p.letterbox == 0 && p.view_x1 == 0 &&
+           p.view_y1 == 0 && frame.width == p.window_width && frame.height == p.window_height &&
+           frame.width == p.frame_width && frame.height == p.frame_height && p.scale_x == 1.0f &&
+           p.scale_y == 1.0f && frame.damage_base != 0 && frame.damage_base == p.uploaded_order &&
+           image && image->width == frame.width && image->height == frame.height &&
+           !shared.paused.load();
+}
+
+// Shows what the back buffer holds: a copy of the rectangle where the GL offers one (the back
+// buffer then stays as it is), else a swap of the whole frame.
+void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+    window_backend& window = window_system();
+    if (window.copy_to_window(x, y, width, height)) {
+        presenter.back_buffer_current = 1;
+        return;
+    }
+    window.swap_buffers();
+    presenter.back_buffer_current = window.back_buffer_age() == 1;
+}
+
+// True when the frame was shown by its changed rows alone.
+bool present_changed_rows(const software_frame& frame) {
+    if (!changed_rows_presentable(frame)) return false;
+    presenter_state& p = presenter;
+    const int32_t top = frame.damage_top;
+    const int32_t bottom = frame.damage_bottom;
+    if (top > bottom) { // nothing drawn: the window shows this picture already
+        p.uploaded_order = frame.order();
+        return true;
+    }
+    if (top < 0 || bottom >= frame.height ||
+        !replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, top, bottom))
+        return false;
+    p.uploaded_order = frame.order();
+    // Window coordinates count rows from the bottom.
+    const int32_t y = p.window_height - 1 - bottom;
+    const int32_t rows = bottom - top + 1;
+    gl_backend& api = gl();
+    set_render_dest(0);
+    api.enable(GL_SCISSOR_TEST);
+    api.scissor(0, y, frame.width, rows);
+    api.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
+    draw_image_quad(0, 0, p.frame_width - 1, p.frame_height - 1, p.software_screen_hardware_frame,
+                    0, 0, 0, image->width - 1, image->height - 1, 0, p.view_smooth);
+    flush_quads();
+    api.disable(GL_SCISSOR_TEST);
+    show_back_buffer(0, y, frame.width, rows);
+    return true;
 }
 
 } // namespace
@@ -296,6 +358,17 @@ void present_frame() {
     const software_frame& frame = frame_ring[choice.chosen];
     const bool is_new = choice.chosen != choice.previously_shown;
     const int64_t built = last_built_order.load();
+    // A display call that a new frame asked for (through the window wake) may show the changed
+    // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
+    const bool frame_asked = platform::take_window_redraw_request();
+    const bool unshown = p.swap_held && !shared.paused.load();
+
+    if (is_new && frame_asked && !unshown && !render_commands_waiting() &&
+        p.fullscreen_request == -1 && !p.redraw_needed && present_changed_rows(frame)) {
+        p.last_rendered_order = built;
+        p.in_present = 0;
+        return;
+    }
 
     window_backend& window = window_system();
     p.frame_width = frame.width;
@@ -332,13 +405,17 @@ void present_frame() {
     set_render_dest(0);
     gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_software_screen(frame, is_new);
+    p.uploaded_order = frame.order();
     run_render_commands(2);
     run_render_commands(4);
     draw_letterbox_bars();
 
     p.last_rendered_order = built;
     p.swap_held = shared.paused.load() != 0;
-    if (!p.swap_held) window.swap_buffers();
+    if (p.swap_held)
+        p.back_buffer_current = 0;
+    else
+        show_back_buffer(0, 0, p.window_width, p.window_height);
     p.in_present = 0;
 }
 

@@ -66,6 +66,11 @@ struct presenter_state {
     int32_t smooth_scaling = 0;
     double refresh_rate = 60.0;
     int32_t letterbox_image = 0; // 1 x 1 black image for the bars, made once
+    // For presenting only what changed: the order of the frame whose pixels the software
+    // screen's texture holds, and whether the back buffer holds the picture the window shows
+    // (after a copy to the window, or a swap that reports a back buffer of age 1).
+    int64_t uploaded_order = 0;
+    int32_t back_buffer_current = 0;
 
     // The viewport, recomputed on every present. Inclusive window pixels, origin top left.
     int32_t view_x1 = 0, view_y1 = 0, view_x2 = 639, view_y2 = 399;

@@ -16,4 +16,12 @@ bool start_window_wake(unsigned long x_window);
 // nothing before start_window_wake. A window already destroyed (closed) is not an error.
 void request_window_redraw();
 
+// True while the requests reach the window (start_window_wake succeeded).
+bool window_wake_running();
+
+// Window thread, in the display callback: true once after request_window_redraw, so that a
+// callback asked for by a new frame can be told from one the window system asked for (an
+// uncovered window, whose picture must be drawn whole).
+bool take_window_redraw_request();
+
 } // namespace gh::platform

@@ -18,6 +18,7 @@ struct window_wake_state {
     Display* display = nullptr;
     Window window = 0;
     std::atomic<bool> started{false};
+    std::atomic<bool> requested{false};
 };
 
 window_wake_state wake;
@@ -46,6 +47,7 @@ bool start_window_wake(unsigned long x_window) {
 }
 
 void request_window_redraw() {
+    wake.requested.store(true, std::memory_order_release);
     if (!wake.started.load(std::memory_order_acquire)) return;
     std::lock_guard lock(wake.mutex);
     XEvent event{};
@@ -57,6 +59,14 @@ void request_window_redraw() {
     event.xexpose.count = 0; // the last of its series: freeglut redraws only then
     XSendEvent(wake.display, wake.window, False, ExposureMask, &event);
     XFlush(wake.display);
+}
+
+bool window_wake_running() {
+    return wake.started.load(std::memory_order_acquire);
+}
+
+bool take_window_redraw_request() {
+    return wake.requested.exchange(false, std::memory_order_acq_rel);
 }
 
 } // namespace gh::platform

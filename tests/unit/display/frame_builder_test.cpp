@@ -190,6 +190,49 @@ TEST_F(frame_builder_test, blinking_cell_shows_its_glyph_in_phase_0_and_backgrou
     expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
 }
 
+// A frame records which of its pixel rows differ from the frame it was copied from, so that the
+// presenter can show those alone; a blink phase that changes no pixel makes no frame.
+TEST_F(frame_builder_test, a_frame_records_its_changed_rows_and_blinking_nothing_makes_none) {
+    test_page page(4, 5);
+    build_frame_from(&page.record);
+    software_frame* first = newest_ready();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->damage_base, 0) << "drawn whole";
+    EXPECT_EQ(first->damage_top, 0);
+    EXPECT_EQ(first->damage_bottom, 79);
+
+    page.put(1, 1, 'A', 0x07);
+    page.put(3, 3, 'B', 0x07);
+    build_frame_from(&page.record);
+    software_frame* second = newest_ready();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->damage_base, first->order());
+    EXPECT_EQ(second->damage_top, 16);
+    EXPECT_EQ(second->damage_bottom, 63);
+
+    // Nothing blinks and the cursor is hidden: the new phase changes no pixel.
+    const int64_t orders_before = frame_order_counter.load();
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    EXPECT_EQ(newest_ready(), second);
+    EXPECT_EQ(frame_order_counter.load(), orders_before + 1) << "a build all the same";
+
+    // With a visible cursor the phase shows: a frame of the cursor's row only.
+    page.record.cursor_visible = 1;
+    page.record.cursor_row = 5;
+    shared.build_counter = 16;
+    build_frame_from(&page.record);
+    software_frame* third = newest_ready();
+    ASSERT_NE(third, second);
+    shared.build_counter = 24;
+    build_frame_from(&page.record);
+    software_frame* fourth = newest_ready();
+    ASSERT_NE(fourth, third);
+    EXPECT_EQ(fourth->damage_base, third->order());
+    EXPECT_EQ(fourth->damage_top, 64);
+    EXPECT_EQ(fourth->damage_bottom, 79);
+}
+
 // A later frame starts as a copy of the newest one and only changed cells are drawn again;
 // a palette change draws every cell. Pixels scribbled into the newest frame show which.
 TEST_F(frame_builder_test, only_changed_cells_are_redrawn_and_a_palette_change_redraws_all) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "runtime/core/shared_words.h"
@@ -11,6 +12,7 @@
 #include "runtime/display/handle_list.h"
 #include "runtime/display/hardware_image.h"
 #include "runtime/display/presenter.h"
+#include "runtime/platform/window_wake.h"
 #include "tests/support/box_recorder.h"
 #include "tests/unit/display/recording_backend.h"
 
@@ -40,6 +42,7 @@ class presenter_test : public ::testing::Test {
         const int64_t order = frame_order_counter++;
         f.status.store({frame_state::ready, order});
         last_built_order = order;
+        f.damage_base = 0; // drawn whole
     }
     // A tick of the redisplay timer: a present when the tick asks for one.
     static void present_on_tick() {
@@ -99,6 +102,70 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
     present_on_tick();
     EXPECT_EQ(gl_calls.count("tex_image"), 0);
     EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
+    EXPECT_EQ(window.swaps, 1);
+}
+
+// A frame copied from the one on the screen, with a few rows drawn anew, is uploaded, drawn
+// and copied to the window by those rows alone where the GL can copy part of the back buffer.
+TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_changed_rows) {
+    using rect = std::array<int32_t, 4>;
+    const auto copies_of = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        return std::vector<rect>{rect{x, y, w, h}};
+    };
+    // A new frame asks for its present through the window wake.
+    const auto present_for_new_frame = [] {
+        platform::request_window_redraw();
+        present_frame();
+    };
+    window.offers_copy = true;
+    ready_frame(2, 1);
+    present_on_tick();
+    ASSERT_EQ(window.copies, copies_of(0, 0, 640, 400));
+    EXPECT_EQ(window.swaps, 0) << "the back buffer keeps the picture";
+
+    const auto follow = [&](int slot, int32_t top, int32_t bottom) {
+        const int64_t base = last_built_order.load();
+        ready_frame(slot, 2);
+        frame_ring[slot].damage_base = base;
+        frame_ring[slot].damage_top = top;
+        frame_ring[slot].damage_bottom = bottom;
+        forget_calls();
+        window.copies.clear();
+    };
+    follow(1, 32, 47); // text row 3
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 32"), 1);
+    EXPECT_EQ(gl_calls.count("tex_sub_image"), 1);
+    EXPECT_EQ(gl_calls.count("scissor 0 352 640 16"), 1) << "window rows count from the bottom";
+    EXPECT_EQ(window.copies, copies_of(0, 352, 640, 16));
+    EXPECT_EQ(window.swaps, 0);
+
+    follow(0, 0, -1); // nothing drawn: nothing to upload or show
+    present_for_new_frame();
+    EXPECT_TRUE(gl_calls.calls.empty());
+    EXPECT_TRUE(window.copies.empty());
+
+    // The window system asks for the picture (not the tick, not a new frame): it is drawn whole.
+    follow(2, 16, 31);
+    present_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
+    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
+
+    // A frame that does not follow the uploaded one is drawn whole.
+    follow(1, 16, 31);
+    frame_ring[1].damage_base = 1;
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
+    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
+
+    // Without the copy, and with no back-buffer age known, every present is a whole swap.
+    window.offers_copy = false;
+    follow(0, 16, 31);
+    present_for_new_frame();
+    EXPECT_EQ(window.swaps, 1);
+    follow(2, 16, 31);
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
     EXPECT_EQ(window.swaps, 1);
 }
 

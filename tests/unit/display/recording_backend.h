@@ -2,6 +2,7 @@
 // framebuffers get increasing names, and a test decides which texture uploads fail.
 #pragma once
 #include <GL/gl.h>
+#include <array>
 
 #include <algorithm>
 #include <functional>
@@ -58,10 +59,15 @@ class recording_gl final : public gl_backend {
         if (upload_fails(w, h)) error_ = GL_INVALID_VALUE;
         uploaded_first_pixels.push_back(pixels ? pixels[0] : 0);
     }
-    void tex_sub_image(int32_t w, int32_t h, const uint32_t* pixels) override {
-        calls.push_back("tex_sub_image " + std::to_string(w) + "x" + std::to_string(h));
+    void tex_sub_image(int32_t w, int32_t top, int32_t h, const uint32_t* pixels) override {
+        calls.push_back("tex_sub_image " + std::to_string(w) + "x" + std::to_string(h) +
+                        (top != 0 ? " at " + std::to_string(top) : std::string()));
         if (sub_upload_fails) error_ = GL_INVALID_OPERATION;
         uploaded_first_pixels.push_back(pixels ? pixels[0] : 0);
+    }
+    void scissor(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        calls.push_back("scissor " + std::to_string(x) + " " + std::to_string(y) + " " +
+                        std::to_string(w) + " " + std::to_string(h));
     }
     int32_t build_mipmaps(int32_t w, int32_t h, const uint32_t*) override {
         calls.push_back("build_mipmaps " + std::to_string(w) + "x" + std::to_string(h));
@@ -167,6 +173,16 @@ class recording_window final : public window_backend {
         calls.push_back("swap_buffers");
     }
     void arm_timer(uint32_t ms, void (*)(int), int) override { timers.push_back(ms); }
+
+    // GLX_MESA_copy_sub_buffer, when a test offers it: the rectangles copied to the window.
+    bool offers_copy = false;
+    std::vector<std::array<int32_t, 4>> copies;
+    bool copy_to_window(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        if (!offers_copy) return false;
+        copies.push_back({x, y, w, h});
+        calls.push_back("copy_to_window");
+        return true;
+    }
 };
 
 } // namespace gh::testing
