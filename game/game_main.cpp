@@ -30,11 +30,13 @@ void drain_key_presses(const statements& s) {
     }
 }
 
-// Waits for one key press and consumes it. Between reads it sleeps until a press arrives
-// (9 ms at most, so the statement checks still come often), instead of spinning on the buffer.
+// Waits for one key press and consumes it. Between reads it sleeps until a press arrives,
+// instead of spinning on the buffer. The statement check between sleeps has nothing to serve
+// sooner: a key ends the sleep at once, and so does shutdown; a sleep of 9 ms would wake a
+// waiting screen 110 times a second for nothing.
 void wait_key_press(const statements& s) {
     while (s.test(read_key_press()->length == 0))
-        wait_for_key_press(9);
+        wait_for_key_press(100);
 }
 
 void print_lines(const statements& s, const auto& lines) {

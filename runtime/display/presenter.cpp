@@ -24,6 +24,9 @@ render_command_list_state render_commands;
 
 namespace {
 
+// The redisplay tick's interval while new frames wake the window themselves.
+constexpr uint32_t safety_tick_ms = 250;
+
 std::unique_ptr<handle_list> command_list;
 
 } // namespace
@@ -230,6 +233,12 @@ bool present_wanted() {
 void redisplay_tick(int) {
     window_backend& window = window_system();
     if (present_wanted()) window.post_redisplay();
+    if (platform::window_wake_running()) {
+        // Every finished frame asks for its own present, and a resize or Alt+Enter asks too:
+        // the tick is only a safety net, and a waiting screen is not woken 60 times a second.
+        window.arm_timer(safety_tick_ms, redisplay_tick, 0);
+        return;
+    }
     int32_t interval = static_cast<int32_t>(1000.0 / presenter.refresh_rate);
     platform::sleep_ms(4);
     interval -= 4;
@@ -242,8 +251,10 @@ void window_reshaped(int width, int height) {
     presenter.window_height = height;
     presenter.reshape_pending = 0;
     presenter.redraw_needed = 1;
-    // The next draw sets the projection up for the new size.
+    // The next draw sets the projection up for the new size; the window is drawn at once, not
+    // at the next (slow) tick.
     gl_cache.projection = gl_projection::none;
+    window_system().post_redisplay();
 }
 
 void window_visibility_changed(bool visible) {
@@ -334,6 +345,7 @@ void toggle_full_screen() {
     display_settings_changed.store(1);
     // A change of smoothing alone makes no request and no new frame: draw again for it.
     p.redraw_needed = 1;
+    window_system().post_redisplay();
 }
 
 bool render_commands_waiting() {

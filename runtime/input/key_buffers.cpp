@@ -31,7 +31,7 @@ key_event_ring ring;
 std::atomic<uint32_t> key_hit_arrivals{0};
 
 // Counts the presses pushed; a reader waiting for a press sleeps on it (producers change it,
-// the program thread only reads it).
+// and shutdown, to end the wait; the program thread only reads it).
 std::atomic<uint32_t> key_press_arrivals{0};
 
 // The key-press buffer lives in the emulated low memory, as the PC BIOS keeps it. Its head
@@ -150,6 +150,11 @@ void wait_for_key_press(int32_t ms) {
     if (head_byte().load(std::memory_order_relaxed) != tail_byte().load(std::memory_order_acquire))
         return;
     platform::wait_for_word_change(key_press_arrivals, seen, ms);
+}
+
+void wake_key_press_waiters() {
+    key_press_arrivals.fetch_add(1, std::memory_order_release);
+    platform::wake_word_waiters(key_press_arrivals);
 }
 
 void timed_wait(int32_t seconds, bool has_duration) {

@@ -29,6 +29,9 @@ text_string* read_key_press();
 // waiting already and as soon as one is pushed. Loops that wait for a key press call it
 // between reads, so they sleep instead of spinning.
 void wait_for_key_press(int32_t ms);
+// Any thread: ends every wait_for_key_press now, without a key (shutdown: the waiting program
+// then comes to its statement check at once).
+void wake_key_press_waiters();
 // Program thread: waits the seconds (or, without a duration, for a key only) or until a key-down.
 void timed_wait(int32_t seconds, bool has_duration);
 

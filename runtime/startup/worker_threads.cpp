@@ -9,9 +9,11 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/clocks.h"
+#include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/wake_word.h"
 #include "runtime/startup/program_end.h"
 
 namespace gh {
@@ -33,6 +35,8 @@ struct interval_timer {
 std::vector<interval_timer> timers;
 // A change of the table is requested by the program, granted by the timer thread.
 std::atomic<handshake> timer_table_lock{handshake::idle};
+// The timer thread sleeps on it while no timer is on; shutdown changes it to end the sleep.
+std::atomic<uint32_t> timer_thread_wake{0};
 
 void on_floating_point_exception() {
     raise_error(11);
@@ -87,9 +91,15 @@ void timer_thread_main() {
             timing = any_interval_timer_on();
         }
         // A timer that is on is served every millisecond. With none on (the game defines no
-        // timers) a scan finds nothing to do, and a thousand wake-ups a second cost more than
-        // the rest of a waiting program: look again after 16 ms, as the other flag waits do.
-        platform::sleep_ms(timing ? 1 : 16);
+        // timers) a scan finds nothing to do until shutdown, which wakes the thread; a request
+        // to change the table is looked at once a second.
+        if (timing) {
+            platform::sleep_ms(1);
+        } else {
+            const uint32_t seen = timer_thread_wake.load(std::memory_order_acquire);
+            if (!shared.stop_threads.load() && timer_table_lock.load() == handshake::idle)
+                platform::wait_for_word_change(timer_thread_wake, seen, 1000);
+        }
     }
     shared.threads_stopped.fetch_or(2);
 }
@@ -100,6 +110,9 @@ uint32_t ticks_since_midnight(uint32_t ms) {
 
 void display_loop() {
     bool phase = false;
+    // The lock keys are mirrored on every fourth of the passes that build nothing (about 8
+    // times a second, a round trip to the X server each): no one toggles them faster.
+    uint32_t mirror_turn = 0;
     for (;;) {
         if (shared.close_requests.load() != 0) break;
         const uint32_t ticks = ticks_since_midnight(ms_since_midnight());
@@ -107,20 +120,22 @@ void display_loop() {
         tick_bytes[0] = static_cast<uint8_t>(ticks);
         tick_bytes[1] = static_cast<uint8_t>(ticks >> 8);
         tick_bytes[2] = static_cast<uint8_t>(ticks >> 16);
-        platform::sleep_ms(15);
-        platform::sleep_ms(1);
+        platform::sleep_ms(16); // one wake-up a pass, where two sleeps of 15 and 1 ms made two
         if (shared.exit_requested.load()) break;
         phase = !phase;
         if (phase) {
             if (shared.auto_display.load() != 0) build_frame();
             shared.build_counter.fetch_add(1);
-        } else {
+        } else if (mirror_turn++ % 4 == 0) {
             mirror_lock_keys();
         }
     }
     // Orderly shutdown: stop the workers, wait until both have let go, end the process.
     shared.stop_threads = 1;
     shared.event_pending = 1;
+    timer_thread_wake.fetch_add(1, std::memory_order_release);
+    platform::wake_word_waiters(timer_thread_wake);
+    wake_key_press_waiters();
     while ((shared.threads_stopped.load() & 3) != 3)
         platform::sleep_ms(16);
     platform::end_process(0);

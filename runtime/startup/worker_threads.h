@@ -18,7 +18,7 @@ void timer_thread_main();
 // One scan of the interval-timer table at `now_seconds` (the timer thread's step 2).
 void scan_interval_timers(double now_seconds);
 // True when a slot is in use, has a handler and is on: the timer thread then scans every
-// millisecond, otherwise every 16 ms.
+// millisecond; otherwise it sleeps until shutdown (or, at most, a second).
 bool any_interval_timer_on();
 
 // Clears the interval-timer table to its start state: one slot, in use, no handler.
