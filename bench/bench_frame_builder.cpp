@@ -2,6 +2,7 @@
 // nothing changed, against a plain memset and memcpy of the 1,024,000-byte frame as floor.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -43,27 +44,60 @@ struct bench_page {
     }
 };
 
-void full_frame(benchmark::State& state) {
-    bench_page page;
+// The frame the next build takes: a free one (the highest index), else the oldest ready one.
+gh::software_frame& frame_to_take() {
+    gh::software_frame* chosen = nullptr;
+    for (gh::software_frame& f : gh::frame_ring)
+        if (f.state == 3 && (!chosen || f.order < chosen->order)) chosen = &f;
+    for (gh::software_frame& f : gh::frame_ring)
+        if (f.state == 1) chosen = &f;
+    return *chosen;
+}
+
+// The newest finished frame, which a build copies from.
+const gh::software_frame& newest_frame() {
+    const gh::software_frame* newest = &gh::frame_ring[0];
+    for (const gh::software_frame& f : gh::frame_ring)
+        if (f.order > newest->order) newest = &f;
+    return *newest;
+}
+
+// The builder and its floors are timed on the same buffers in the same cache state: before
+// each timed step the frame about to be written is written once untimed, so that neither the
+// builder nor the floor finds it in cache by the luck of the run (a floor whose buffer stayed
+// in cache while the frame's did not moved threefold between runs). Only the step is timed.
+template <typename Step> void timed_on_warm_frame(benchmark::State& state, Step step) {
+    using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        gh::shared.previous_frame_valid = 0;
-        gh::build_frame_from(&page.record);
+        std::memset(frame_to_take().pixels, 0, frame_bytes);
+        benchmark::ClobberMemory();
+        const auto start = clock::now();
+        step();
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
 }
-BENCHMARK(full_frame);
+
+void full_frame(benchmark::State& state) {
+    bench_page page;
+    timed_on_warm_frame(state, [&] {
+        gh::shared.previous_frame_valid = 0;
+        gh::build_frame_from(&page.record);
+    });
+}
+BENCHMARK(full_frame)->UseManualTime();
 
 void one_changed_cell(benchmark::State& state) {
     bench_page page;
     uint8_t c = 'a';
-    for (auto _ : state) {
+    timed_on_warm_frame(state, [&] {
         page.cells[(12 * columns + 40) * 2] = c;
         c = c == 'a' ? 'b' : 'a';
         gh::build_frame_from(&page.record);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
+    });
 }
-BENCHMARK(one_changed_cell);
+BENCHMARK(one_changed_cell)->UseManualTime();
 
 void nothing_changed(benchmark::State& state) {
     bench_page page;
@@ -72,38 +106,22 @@ void nothing_changed(benchmark::State& state) {
 }
 BENCHMARK(nothing_changed);
 
-// The floors write into a ring of three frame buffers, as the builder does, so that both
-// pay the same cache misses.
-struct frame_ring_floor {
-    std::vector<uint8_t> frames[3] = {std::vector<uint8_t>(frame_bytes, 1),
-                                      std::vector<uint8_t>(frame_bytes, 2),
-                                      std::vector<uint8_t>(frame_bytes, 3)};
-    int next = 0;
-};
-
+// The floors write the frame the builder would take next, as a build does: a memset of the
+// whole frame for a full build, a copy of the newest frame into it for a build of changed
+// cells.
 void memset_floor(benchmark::State& state) {
-    frame_ring_floor ring;
+    bench_page page;
     uint8_t v = 0;
-    for (auto _ : state) {
-        std::memset(ring.frames[ring.next].data(), v++, frame_bytes);
-        ring.next = (ring.next + 1) % 3;
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
+    timed_on_warm_frame(state, [&] { std::memset(frame_to_take().pixels, v++, frame_bytes); });
 }
-BENCHMARK(memset_floor);
+BENCHMARK(memset_floor)->UseManualTime();
 
 void memcpy_floor(benchmark::State& state) {
-    frame_ring_floor ring;
-    for (auto _ : state) {
-        int from = (ring.next + 2) % 3; // the newest frame into the next one
-        std::memcpy(ring.frames[ring.next].data(), ring.frames[from].data(), frame_bytes);
-        ring.next = (ring.next + 1) % 3;
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame_bytes));
+    bench_page page;
+    timed_on_warm_frame(
+        state, [&] { std::memcpy(frame_to_take().pixels, newest_frame().pixels, frame_bytes); });
 }
-BENCHMARK(memcpy_floor);
+BENCHMARK(memcpy_floor)->UseManualTime();
 
 } // namespace
 

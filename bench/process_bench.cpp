@@ -6,11 +6,16 @@
 //     "PRESS ANY KEY..." screen waits (the minimal program only idles at 30 redraws a second);
 //   - key-to-screen latency: from an XTEST key press to the first capture of the echo cell
 //     that decodes to the typed letter, p50 and p95 over a number of keys;
+//   - a command after a flood: Backspace tapped about 300 times a second for some seconds at
+//     the prompt (each tap two key codes), then LOOK and Enter; the time from the Enter to the
+//     first capture that shows the answer (the exits screen);
+//   - how many times a second the countdown changes on the screen while nothing is typed;
 //   - peak resident memory (VmHWM) at the end of the run.
 // Every figure is the median over the runs. Output: one CSV line per figure,
 // "figure,program value,minimal value", then "renderer,<GL renderer string>".
 //
 // usage: process_bench <game executable> <minimal executable> [runs] [seconds] [keys]
+//                      [flood seconds]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -87,6 +92,17 @@ class cell_reader {
         return decode_cell(pixels, 8);
     }
 
+    // The pixels of a strip of cells on one text row, as bytes to compare.
+    std::string strip(int32_t x, int32_t y, int32_t cells) {
+        if (!display_) return {};
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y,
+                                  static_cast<unsigned>(cells * 8), 16, AllPlanes, ZPixmap);
+        if (!image) return {};
+        std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * 16);
+        XDestroyImage(image);
+        return bytes;
+    }
+
   private:
     Display* display_;
 };
@@ -97,6 +113,8 @@ struct run_result {
     double waiting_cpu = NAN;
     double latency_p50 = NAN;
     double latency_p95 = NAN;
+    double flood_answer_ms = NAN;
+    double countdown_rate = NAN;
     double peak_mib = NAN;
 };
 
@@ -106,6 +124,7 @@ struct settings {
     int runs = 3;
     double seconds = 10;
     int keys = 50;
+    double flood_seconds = 5;
     // PROCESS_BENCH_HOLD=prompt or waiting: bring the game to that state, then only hold it
     // there for the given seconds (for a profiler attached to the printed process id).
     std::string hold;
@@ -170,6 +189,23 @@ std::vector<double> echo_latencies(x11_window_harness& harness, int32_t row, int
     return latencies;
 }
 
+// How often a second the countdown (row 2 from column 32) shows a new picture while nothing is
+// typed: each prompt pass prints the time to the millisecond, so each pass changes it.
+double countdown_changes_per_second(x11_window_harness& harness, double seconds) {
+    cell_reader reader;
+    const window_geometry origin = harness.geometry();
+    std::string last = reader.strip(origin.x + 32 * 8, origin.y + 2 * 16, 12);
+    int changes = 0;
+    const auto start = clock_type::now();
+    while (ms_since(start) < seconds * 1000) {
+        sleep_for_ms(2);
+        std::string now = reader.strip(origin.x + 32 * 8, origin.y + 2 * 16, 12);
+        if (!now.empty() && now != last) ++changes;
+        last = std::move(now);
+    }
+    return changes / (ms_since(start) / 1000);
+}
+
 void end_program(x11_window_harness& harness) {
     harness.request_close();
     if (!harness.wait_exit()) fail(harness, "the program did not end after a close request");
@@ -218,35 +254,36 @@ run_result measure_game(const settings& config) {
     sleep_for_ms(1000); // let the start settle
     result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
 
+    result.countdown_rate = countdown_changes_per_second(harness, 3);
     std::vector<double> latencies = echo_latencies(harness, row, 2, config.keys);
     result.latency_p50 = percentile(latencies, 50);
     result.latency_p95 = percentile(latencies, 95);
 
-    // The typed letters are no command; then LOOK shows a screen that waits for a key. Keys
-    // typed before the new prompt runs are dropped by it, so each letter is typed until its
-    // echo shows.
+    // The typed letters are no command; at the next prompt a flood of Backspaces, then LOOK,
+    // which shows a screen that waits for a key.
     harness.tap(XK_Return);
     if (!harness.wait_for_screen([&](const decoded_screen& screen) {
             row = prompt_row(screen);
             return row >= 0 && screen.row_text(row).find_first_not_of(' ', 2) == std::string::npos;
         }))
         fail(harness, "the next prompt did not appear");
-    int32_t column = 2;
-    for (char letter : std::string("look")) {
-        do
-            harness.tap(static_cast<unsigned long>(letter));
-        while (!harness.wait_for_screen(
-            [&](const decoded_screen& screen) {
-                return screen.at(column, row).character == letter - 'a' + 'A';
-            },
-            milliseconds(500)));
-        ++column;
+    const auto flood_start = clock_type::now();
+    for (int tap = 1; ms_since(flood_start) < config.flood_seconds * 1000; ++tap) {
+        harness.tap(XK_BackSpace);
+        const double due = tap * 1000.0 / 300;
+        if (due > ms_since(flood_start)) sleep_for_ms(due - ms_since(flood_start));
     }
+    for (char letter : std::string("look"))
+        harness.tap(static_cast<unsigned long>(letter));
+    const auto entered = clock_type::now();
     harness.tap(XK_Return);
-    if (!harness.wait_for_screen([](const decoded_screen& screen) {
-            return row_contains(screen, std::string(gh::texts::press_any_key));
-        }))
-        fail(harness, "the exits screen did not appear");
+    if (!harness.wait_for_screen(
+            [](const decoded_screen& screen) {
+                return row_contains(screen, std::string(gh::texts::press_any_key));
+            },
+            milliseconds(20000)))
+        fail(harness, "the exits screen did not appear after the flood");
+    result.flood_answer_ms = ms_since(entered);
     if (held_at(config, "waiting", harness)) return result;
     sleep_for_ms(1000);
     result.waiting_cpu = cpu_percent_over(harness.pid(), config.seconds);
@@ -287,7 +324,8 @@ void print_figure(const char* name, const std::vector<run_result>& game,
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <game> <minimal> [runs] [seconds] [keys]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <game> <minimal> [runs] [seconds] [keys] [flood seconds]\n",
+                     argv[0]);
         return 2;
     }
     settings config;
@@ -296,6 +334,7 @@ int main(int argc, char** argv) {
     if (argc > 3) config.runs = std::max(1, std::atoi(argv[3]));
     if (argc > 4) config.seconds = std::max(1.0, std::atof(argv[4]));
     if (argc > 5) config.keys = std::clamp(std::atoi(argv[5]), 1, 76);
+    if (argc > 6) config.flood_seconds = std::max(0.0, std::atof(argv[6]));
     if (const char* hold = std::getenv("PROCESS_BENCH_HOLD")) config.hold = hold;
     {
         x11_window_harness probe;
@@ -324,6 +363,8 @@ int main(int argc, char** argv) {
     print_figure("waiting_cpu_percent", game, minimal, &run_result::waiting_cpu);
     print_figure("latency_p50_ms", game, minimal, &run_result::latency_p50);
     print_figure("latency_p95_ms", game, minimal, &run_result::latency_p95);
+    print_figure("flood_answer_ms", game, minimal, &run_result::flood_answer_ms);
+    print_figure("countdown_per_second", game, minimal, &run_result::countdown_rate);
     print_figure("peak_resident_mib", game, minimal, &run_result::peak_mib);
     std::ifstream renderer(renderer_file);
     std::string name;

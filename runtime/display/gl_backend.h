@@ -72,7 +72,8 @@ class window_backend {
     virtual void arm_timer(uint32_t ms, void (*callback)(int), int value) = 0;
     // Copies a rectangle of the back buffer into the window (window coordinates, origin at the
     // bottom left) and leaves the back buffer as it was: GLX_MESA_copy_sub_buffer. False when
-    // the GL does not offer it; the caller then swaps whole frames.
+    // the GL does not offer it or the rectangle lies outside the window's drawable; the caller
+    // then swaps the whole frame.
     virtual bool copy_to_window(int32_t, int32_t, int32_t, int32_t) { return false; }
     // After a swap: how many presents ago the back buffer's contents were shown
     // (GLX_EXT_buffer_age); 0 when unknown.

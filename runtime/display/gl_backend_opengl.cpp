@@ -136,6 +136,15 @@ class freeglut_backend final : public window_backend {
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
         if (!display || !drawable || !copy_sub_buffer(display)) return false;
+        // A window resized behind the presenter's back (the reshape not yet seen) has a back
+        // buffer of another size, and a copy outside it is an X error that ends the process:
+        // the caller swaps instead.
+        unsigned int drawable_width = 0, drawable_height = 0;
+        glXQueryDrawable(display, drawable, GLX_WIDTH, &drawable_width);
+        glXQueryDrawable(display, drawable, GLX_HEIGHT, &drawable_height);
+        if (x < 0 || y < 0 || static_cast<unsigned>(x + width) > drawable_width ||
+            static_cast<unsigned>(y + height) > drawable_height)
+            return false;
         copy_sub_buffer(display)(display, drawable, x, y, width, height);
         return true;
     }

@@ -146,12 +146,18 @@ void draw_letterbox_bars() {
 bool changed_rows_presentable(const software_frame& frame) {
     const presenter_state& p = presenter;
     const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
-    return p.back_buffer_current && p.fullscreen_mode == 0 && p.letterbox == 0 && p.view_x1 == 0 &&
-           p.view_y1 == 0 && frame.width == p.window_width && frame.height == p.window_height &&
+    return p.fullscreen_mode == 0 && p.letterbox == 0 && p.view_x1 == 0 && p.view_y1 == 0 &&
+           frame.width == p.window_width && frame.height == p.window_height &&
            frame.width == p.frame_width && frame.height == p.frame_height && p.scale_x == 1.0f &&
            p.scale_y == 1.0f && frame.damage_base != 0 && frame.damage_base == p.uploaded_order &&
            image && image->width == frame.width && image->height == frame.height &&
            !shared.paused.load();
+}
+
+void swap_whole_frame() {
+    window_backend& window = window_system();
+    window.swap_buffers();
+    presenter.back_buffer_current = window.back_buffer_age() == 1;
 }
 
 // Shows what the back buffer holds: a copy of the rectangle where the GL offers one (the back
@@ -162,11 +168,12 @@ void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
         presenter.back_buffer_current = 1;
         return;
     }
-    window.swap_buffers();
-    presenter.back_buffer_current = window.back_buffer_age() == 1;
+    swap_whole_frame();
 }
 
-// True when the frame was shown by its changed rows alone.
+// True when the frame was shown by its changed rows alone. The rows are drawn alone when the
+// back buffer holds the picture on the screen; otherwise (after a whole swap, which leaves the
+// back buffer undefined) the whole picture is drawn once and still only the rows are copied.
 bool present_changed_rows(const software_frame& frame) {
     if (!changed_rows_presentable(frame)) return false;
     presenter_state& p = presenter;
@@ -185,14 +192,17 @@ bool present_changed_rows(const software_frame& frame) {
     const int32_t rows = bottom - top + 1;
     gl_backend& api = gl();
     set_render_dest(0);
-    api.enable(GL_SCISSOR_TEST);
-    api.scissor(0, y, frame.width, rows);
+    const bool rows_alone = p.back_buffer_current != 0;
+    if (rows_alone) {
+        api.enable(GL_SCISSOR_TEST);
+        api.scissor(0, y, frame.width, rows);
+    }
     api.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
     draw_image_quad(0, 0, p.frame_width - 1, p.frame_height - 1, p.software_screen_hardware_frame,
                     0, 0, 0, image->width - 1, image->height - 1, 0, p.view_smooth);
     flush_quads();
-    api.disable(GL_SCISSOR_TEST);
+    if (rows_alone) api.disable(GL_SCISSOR_TEST);
     show_back_buffer(0, y, frame.width, rows);
     return true;
 }
@@ -424,10 +434,12 @@ void present_frame() {
 
     p.last_rendered_order = built;
     p.swap_held = shared.paused.load() != 0;
+    // A whole frame is swapped, not copied: the swap follows a window whose size has just
+    // changed, which a copy of the old size would not.
     if (p.swap_held)
         p.back_buffer_current = 0;
     else
-        show_back_buffer(0, 0, p.window_width, p.window_height);
+        swap_whole_frame();
     p.in_present = 0;
 }
 

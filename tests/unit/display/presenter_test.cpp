@@ -120,8 +120,8 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
     window.offers_copy = true;
     ready_frame(2, 1);
     present_on_tick();
-    ASSERT_EQ(window.copies, copies_of(0, 0, 640, 400));
-    EXPECT_EQ(window.swaps, 0) << "the back buffer keeps the picture";
+    EXPECT_EQ(window.swaps, 1) << "a whole frame is swapped";
+    EXPECT_TRUE(window.copies.empty());
 
     const auto follow = [&](int slot, int32_t top, int32_t bottom) {
         const int64_t base = last_built_order.load();
@@ -132,41 +132,49 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
         forget_calls();
         window.copies.clear();
     };
+    // After a swap the back buffer is undefined: the picture is drawn whole once, and still
+    // only the changed rows are uploaded and copied.
     follow(1, 32, 47); // text row 3
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 32"), 1);
     EXPECT_EQ(gl_calls.count("tex_sub_image"), 1);
-    EXPECT_EQ(gl_calls.count("scissor 0 352 640 16"), 1) << "window rows count from the bottom";
-    EXPECT_EQ(window.copies, copies_of(0, 352, 640, 16));
+    EXPECT_EQ(gl_calls.count("scissor"), 0);
+    EXPECT_EQ(window.copies, copies_of(0, 352, 640, 16)) << "window rows count from the bottom";
     EXPECT_EQ(window.swaps, 0);
 
-    follow(0, 0, -1); // nothing drawn: nothing to upload or show
+    // The back buffer now holds the picture: the rows are drawn alone.
+    follow(0, 16, 31);
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
+    EXPECT_EQ(gl_calls.count("scissor 0 368 640 16"), 1);
+    EXPECT_EQ(window.copies, copies_of(0, 368, 640, 16));
+    EXPECT_EQ(window.swaps, 0);
+
+    follow(2, 0, -1); // nothing drawn: nothing to upload or show
     present_for_new_frame();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_TRUE(window.copies.empty());
 
     // The window system asks for the picture (not the tick, not a new frame): it is drawn whole.
-    follow(2, 16, 31);
+    follow(1, 16, 31);
     present_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
-    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
+    EXPECT_EQ(window.swaps, 1);
 
     // A frame that does not follow the uploaded one is drawn whole.
-    follow(1, 16, 31);
-    frame_ring[1].damage_base = 1;
+    follow(0, 16, 31);
+    frame_ring[0].damage_base = 1;
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
-    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
-
-    // Without the copy, and with no back-buffer age known, every present is a whole swap.
-    window.offers_copy = false;
-    follow(0, 16, 31);
-    present_for_new_frame();
     EXPECT_EQ(window.swaps, 1);
+
+    // Without the copy the rows are still all that is uploaded, and the frame is swapped whole.
+    window.offers_copy = false;
     follow(2, 16, 31);
     present_for_new_frame();
-    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
     EXPECT_EQ(window.swaps, 1);
+    EXPECT_TRUE(window.copies.empty());
 }
 
 TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
