@@ -28,7 +28,10 @@ TEST(IntervalTimers, WithNoTimersTheScanNeverRaisesAnEvent) {
     EXPECT_FALSE(any_interval_timer_on()) << "the timer thread may sleep in longer steps";
 }
 
-TEST(IntervalTimers, WithNoTimerOnTheThreadLooksEvery16Milliseconds) {
+// With no timer on there is nothing to scan until shutdown, which wakes the thread (on the
+// system clock its sleep is a wait on a word that shutdown changes); it looks once a second
+// all the same, for a request to change the table.
+TEST(IntervalTimers, WithNoTimerOnTheThreadSleepsUntilShutdown) {
     reset_control_words();
     reset_interval_timers();
     testing::step_clock clock(1000);
@@ -38,7 +41,7 @@ TEST(IntervalTimers, WithNoTimerOnTheThreadLooksEvery16Milliseconds) {
     testing::scoped_clock use(clock);
     timer_thread_main();
     EXPECT_EQ(clock.sleeps(), 5);
-    EXPECT_EQ(clock.elapsed_ms(), 1000 + 5 * 16) << "every sleep 16 ms, none shorter";
+    EXPECT_EQ(clock.elapsed_ms(), 1000 + 5 * 1000) << "every sleep a second, none shorter";
     EXPECT_EQ(shared.threads_stopped.load() & 2, 2);
     reset_control_words();
 }
