@@ -40,7 +40,11 @@ struct bench_page {
         record.palette = palette.data();
         record.cursor_column = record.cursor_row = 1;
         record.cursor_start = record.cursor_stop = 4;
-        gh::build_frame_from(&record); // buffers allocated once, as in a running game
+        // Every frame of the ring gets its buffer once, as in a running game.
+        for (int i = 0; i < gh::frame_ring_size; ++i) {
+            gh::shared.previous_frame_valid = 0;
+            gh::build_frame_from(&record);
+        }
     }
 };
 

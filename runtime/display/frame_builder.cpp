@@ -348,8 +348,13 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
     // A new blink phase changes no pixel unless a cell blinks or the cursor shows: a waiting
     // screen would otherwise make, upload and show a whole frame four times a second for
     // nothing.
-    const bool blink_shows = page.cursor_visible || any_blinking_cell(cells_snapshot);
-    if (!valid || (blink_shows && (blink != st.prev_text_blink || blink != st.prev_cursor_blink)) ||
+    // The phase is then taken as drawn, so the page is not scanned again until it changes.
+    if (valid && (blink != st.prev_text_blink || blink != st.prev_cursor_blink) &&
+        !page.cursor_visible && !any_blinking_cell(cells_snapshot)) {
+        st.prev_text_blink = blink;
+        st.prev_cursor_blink = blink;
+    }
+    if (!valid || blink != st.prev_text_blink || blink != st.prev_cursor_blink ||
         cursor_x != st.prev_cursor_x || cursor_y != st.prev_cursor_y)
         changed = true;
     if (!changed) return false;
