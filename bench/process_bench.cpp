@@ -194,12 +194,12 @@ std::vector<double> echo_latencies(x11_window_harness& harness, int32_t row, int
 double countdown_changes_per_second(x11_window_harness& harness, double seconds) {
     cell_reader reader;
     const window_geometry origin = harness.geometry();
-    std::string last = reader.strip(origin.x + 32 * 8, origin.y + 2 * 16, 12);
+    std::string last = reader.strip(origin.x + 31 * 8, origin.y + 16, 12);
     int changes = 0;
     const auto start = clock_type::now();
     while (ms_since(start) < seconds * 1000) {
         sleep_for_ms(2);
-        std::string now = reader.strip(origin.x + 32 * 8, origin.y + 2 * 16, 12);
+        std::string now = reader.strip(origin.x + 31 * 8, origin.y + 16, 12);
         if (!now.empty() && now != last) ++changes;
         last = std::move(now);
     }

@@ -123,7 +123,10 @@ void limit_rate_steps(double rate, const std::atomic<uint32_t>* word, uint32_t s
         if (word && word->load(std::memory_order_acquire) != seen) return;
         int64_t wait = static_cast<int64_t>(period - elapsed);
         if (wait == 0) wait = 1;
-        const int64_t step = wait <= 9 ? wait : 9;
+        // Waiting on a word, the whole rest is one sleep: the wake ends it when something
+        // arrives, and the statement check follows it (a pause or the end of the program is
+        // seen within one pass). Plain sleeps go in steps of at most 9 ms.
+        const int64_t step = wait <= 9 || word ? wait : 9;
         if (word)
             platform::wait_for_word_change(*word, seen, step);
         else

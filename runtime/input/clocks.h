@@ -18,9 +18,10 @@ uint32_t ms_since_midnight();
 double timer_seconds(double accuracy, bool has_accuracy);
 // Program thread: returns when the next pass of rate passes a second is due.
 void limit_rate(double rate);
-// limit_rate whose waits also end as soon as the word no longer holds `seen` (another thread
-// changed it and woke its waiters). A pass brought forward that way leaves the grid where it
-// was, so the passes that were due anyway still come on time and no more often.
+// limit_rate whose wait also ends as soon as the word no longer holds `seen` (another thread
+// changed it and woke its waiters); it waits in one sleep instead of 9 ms steps, with the
+// statement check after it. A pass brought forward that way leaves the grid where it was, so
+// the passes that were due anyway still come on time and no more often.
 void limit_rate_or_wake(double rate, const std::atomic<uint32_t>& word, uint32_t seen);
 // Forgets limit_rate's reference time (fresh tests).
 void reset_limit_rate();

@@ -157,18 +157,20 @@ TEST_F(clocks_test, a_wake_ends_the_wait_at_once_and_leaves_the_grid) {
     const double period = 1000.0 / 30;
     std::atomic<uint32_t> word{0};
     limit_rate_or_wake(30, word, 0); // the grid starts at 1000
-    // The word changes during the second step of the wait (at 1018 of a wait until 1033.3).
-    clock.on_sleep = [&](int64_t number) {
-        if (number == 2) word.store(1);
-    };
+    clock.advance(10);
+    word.store(1); // a change the caller has not seen yet: no wait at all
     limit_rate_or_wake(30, word, 0);
-    EXPECT_EQ(clock.elapsed_ms(), 1018);
-    // Woken passes do not move the grid: the next pass is due where it was.
+    EXPECT_EQ(clock.elapsed_ms(), 1010);
+    EXPECT_EQ(clock.sleeps(), 0);
+    // Woken passes do not move the grid; a wait without a change is one sleep to the grid
+    // point (and one of a millisecond for its fraction), with the statement check after it.
+    shared.event_pending = 1;
     limit_rate_or_wake(30, word, 1);
     expect_on_grid(clock.elapsed_ms(), 1000 + period);
+    EXPECT_LE(clock.sleeps(), 2);
+    EXPECT_EQ(shared.event_pending.load(), 0);
     limit_rate(30);
     expect_on_grid(clock.elapsed_ms(), 1000 + 2 * period);
-    EXPECT_LE(clock.longest_sleep(), 9);
 }
 
 TEST_F(clocks_test, limit_rate_accepts_periods_up_to_a_minute) {
