@@ -41,7 +41,8 @@ void release_frame_buffers() {
 // highest index wins), taken with the next order number. The presenter may move a ready frame
 // to shown at any moment, so the frame is taken only if it still is the frame looked at, and a
 // lost race looks again.
-int32_t take_frame() {
+// held_order: the order the frame had, whose picture it still holds.
+int32_t take_frame(int64_t& held_order) {
     for (;;) {
         int32_t chosen = -1;
         frame_status seen;
@@ -63,6 +64,7 @@ int32_t take_frame() {
         const int64_t order = frame_order_counter.load();
         if (frame_ring[chosen].status.replace(seen, {frame_state::being_written, order})) {
             frame_order_counter.fetch_add(1);
+            held_order = seen.order;
             return chosen;
         }
     }
@@ -298,7 +300,39 @@ bool any_blinking_cell(const std::vector<uint8_t>& cells) {
 }
 
 // Draws the text page into the taken frame. False when no frame is to be produced.
-bool build_text_frame(software_frame& frame, const image_record& record) {
+// Copies the newest frame into the taken one. The taken frame still holds the picture of an
+// earlier build (held_order, of the same size); following the frames back from the newest by
+// what each was copied from, the rows they drew anew since then are all that differ, and only
+// those are copied. Anything else (no such chain in the ring) copies the whole frame.
+void copy_from_newest(software_frame& frame, const software_frame& newest, int64_t held_order,
+                      std::size_t frame_bytes) {
+    int32_t top = newest.height;
+    int32_t bottom = -1;
+    const software_frame* at = &newest;
+    for (int32_t step = 0; held_order > 0 && step < frame_ring_size; ++step) {
+        if (at->damage_base == 0 || at->width != frame.width || at->height != frame.height) break;
+        if (at->damage_top <= at->damage_bottom) {
+            top = std::min(top, at->damage_top);
+            bottom = std::max(bottom, at->damage_bottom);
+        }
+        if (at->damage_base == held_order) {
+            if (top <= bottom) {
+                const std::size_t row = static_cast<std::size_t>(frame.width);
+                std::memcpy(frame.pixels + top * row, newest.pixels + top * row,
+                            (bottom - top + 1) * row * 4);
+            }
+            return;
+        }
+        const software_frame* before = nullptr;
+        for (const software_frame& f : frame_ring)
+            if (&f != &frame && f.order() == at->damage_base) before = &f;
+        if (!before) break;
+        at = before;
+    }
+    std::memcpy(frame.pixels, newest.pixels, frame_bytes);
+}
+
+bool build_text_frame(software_frame& frame, const image_record& record, int64_t held_order) {
     frame_builder_state& st = frame_builder;
     const page_view page = read_page_fields(record);
     if (page.mode != 0) return false; // graphics pages are not drawn by this builder
@@ -361,7 +395,9 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
 
     // Step 7: the frame's buffer, and the newest frame's pixels to start from.
     const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 4;
+    if (frame.width != width || frame.height != height) held_order = 0; // no picture to reuse
     if (static_cast<std::size_t>(frame.capacity) < frame_bytes) {
+        held_order = 0;
         delete[] frame.pixels;
         frame.capacity = 0;
         frame.pixels = new (std::nothrow) uint32_t[frame_bytes / 4];
@@ -385,7 +421,7 @@ bool build_text_frame(software_frame& frame, const image_record& record) {
             // A font change that left the flag set: the old pixels do not fit this frame.
             valid = false;
         } else {
-            std::memcpy(frame.pixels, frame_ring[newest].pixels, frame_bytes);
+            copy_from_newest(frame, frame_ring[newest], held_order, frame_bytes);
             frame.damage_base = frame_ring[newest].order();
         }
     }
@@ -552,7 +588,10 @@ template <class page_source> void build_with(page_source current_page) {
         return;
     }
 
-    int32_t taken = take_frame();
+    // The picture the taken frame still holds, by the order of the build that last took it. A
+    // build that gave it back unused leaves an order no other frame follows from: a whole copy.
+    int64_t held_order = 0;
+    int32_t taken = take_frame(held_order);
     if (taken < 0) {
         alert_message("Software frame buffer: Failed to find available frame");
         // Still answer the handshakes, or display_now would wait for ever.
@@ -563,7 +602,7 @@ template <class page_source> void build_with(page_source current_page) {
 
     // Graphics pages and loaded fonts are not drawn by this builder.
     const image_record* page = current_page();
-    bool built = page && build_text_frame(frame, *page);
+    bool built = page && build_text_frame(frame, *page, held_order);
     if (built) {
         const int64_t order = frame.order();
         frame.status.store({frame_state::ready, order});

@@ -233,6 +233,32 @@ TEST_F(frame_builder_test, a_frame_records_its_changed_rows_and_blinking_nothing
     EXPECT_EQ(fourth->damage_bottom, 79);
 }
 
+// A frame taken again still holds the picture it was built with: only the rows drawn anew
+// since then are copied from the newest frame. Pixels scribbled into the newest frame outside
+// those rows show that the rest was not copied.
+TEST_F(frame_builder_test, a_frame_taken_again_copies_only_the_rows_changed_since_it_was_drawn) {
+    test_page page(4, 4);
+    build_frame_from(&page.record);
+    software_frame* a = newest_ready();
+    page.put(0, 1, 'B', 0x07);
+    build_frame_from(&page.record);
+    page.put(0, 2, 'C', 0x07);
+    build_frame_from(&page.record);
+    software_frame* c = newest_ready();
+    ASSERT_NE(c, a);
+    constexpr uint32_t scribble = 0xFF123456u;
+    c->pixels[3 * 16 * c->width] = scribble; // row 3, not changed since a was drawn
+
+    page.put(1, 0, 'D', 0x07);
+    build_frame_from(&page.record); // takes a, the oldest ready frame
+    software_frame* d = newest_ready();
+    ASSERT_EQ(d, a);
+    expect_cell(*d, page, 0, 1, 'B', grey, black);
+    expect_cell(*d, page, 0, 2, 'C', grey, black);
+    expect_cell(*d, page, 1, 0, 'D', grey, black);
+    EXPECT_EQ(pixel(*d, 0, 48), black) << "row 3 was not copied";
+}
+
 // A later frame starts as a copy of the newest one and only changed cells are drawn again;
 // a palette change draws every cell. Pixels scribbled into the newest frame show which.
 TEST_F(frame_builder_test, only_changed_cells_are_redrawn_and_a_palette_change_redraws_all) {
