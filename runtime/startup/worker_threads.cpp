@@ -120,8 +120,18 @@ void display_loop() {
         tick_bytes[0] = static_cast<uint8_t>(ticks);
         tick_bytes[1] = static_cast<uint8_t>(ticks >> 8);
         tick_bytes[2] = static_cast<uint8_t>(ticks >> 16);
-        platform::sleep_ms(16); // one wake-up a pass, where two sleeps of 15 and 1 ms made two
+        // While the program builds its own frames (automatic display off, the prompt) a build
+        // pass has nothing to do: both passes of a build cycle follow one sleep of 32 ms, and
+        // the blink phase keeps its pace. One wake-up a pass otherwise, where two sleeps of 15
+        // and 1 ms made two.
+        const bool own_frames = shared.auto_display.load() == 0 && !phase;
+        platform::sleep_ms(own_frames ? 32 : 16);
         if (shared.exit_requested.load()) break;
+        if (own_frames) {
+            shared.build_counter.fetch_add(1);
+            if (mirror_turn++ % 4 == 0) mirror_lock_keys();
+            continue;
+        }
         phase = !phase;
         if (phase) {
             if (shared.auto_display.load() != 0) build_frame();
