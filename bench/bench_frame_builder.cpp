@@ -52,9 +52,10 @@ struct bench_page {
 gh::software_frame& frame_to_take() {
     gh::software_frame* chosen = nullptr;
     for (gh::software_frame& f : gh::frame_ring)
-        if (f.state == 3 && (!chosen || f.order < chosen->order)) chosen = &f;
+        if (f.state() == gh::frame_state::ready && (!chosen || f.order() < chosen->order()))
+            chosen = &f;
     for (gh::software_frame& f : gh::frame_ring)
-        if (f.state == 1) chosen = &f;
+        if (f.state() == gh::frame_state::free) chosen = &f;
     return *chosen;
 }
 
@@ -62,7 +63,7 @@ gh::software_frame& frame_to_take() {
 const gh::software_frame& newest_frame() {
     const gh::software_frame* newest = &gh::frame_ring[0];
     for (const gh::software_frame& f : gh::frame_ring)
-        if (f.order > newest->order) newest = &f;
+        if (f.order() > newest->order()) newest = &f;
     return *newest;
 }
 

@@ -383,9 +383,10 @@ void present_frame() {
     // A display call that a new frame asked for (through the window wake) may show the changed
     // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
     const bool frame_asked = platform::take_window_redraw_request();
+    const bool exposed = platform::take_window_exposed();
     const bool unshown = p.swap_held && !shared.paused.load();
 
-    if (is_new && frame_asked && !unshown && !render_commands_waiting() &&
+    if (is_new && frame_asked && !exposed && !unshown && !render_commands_waiting() &&
         p.fullscreen_request == -1 && !p.redraw_needed && present_changed_rows(frame)) {
         p.last_rendered_order = built;
         p.in_present = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "runtime/platform/window_keys.h"
+#include "runtime/platform/window_wake.h"
 #include "runtime/platform/x_connection.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/platform/x_keymap.h"
@@ -92,6 +93,11 @@ void source_loop(Display* display, int wake_fd, window_key_sink* sink, bool dete
             case FocusOut:
                 if (event.xfocus.detail != NotifyInferior) sink->focus_lost();
                 break;
+            // The window system's own exposes, not the window wake's (sent ones), and one per
+            // series: the presenter draws the whole picture at its next display call.
+            case Expose:
+                if (!event.xexpose.send_event && event.xexpose.count == 0) note_window_exposed();
+                break;
             case MappingNotify: // another layout (setxkbmap): look keys up in the new one
                 XRefreshKeyboardMapping(&event.xmapping);
                 break;
@@ -141,7 +147,7 @@ bool start_window_key_source(unsigned long x_window, window_key_sink* sink) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
     XSelectInput(display, static_cast<Window>(x_window),
-                 KeyPressMask | KeyReleaseMask | FocusChangeMask);
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask);
     XSync(display, False);
     source.display = display;
     source.wake_read = pipe_fds[0];

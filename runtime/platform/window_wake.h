@@ -24,4 +24,12 @@ bool window_wake_running();
 // uncovered window, whose picture must be drawn whole).
 bool take_window_redraw_request();
 
+// Any thread: the window system uncovered part of the window (a real Expose, seen on the key
+// source's connection). freeglut makes one display call of an expose and a new frame's
+// request, which could then copy only the frame's changed rows and leave the uncovered part
+// unpainted: the next display call draws the whole picture instead, and one is asked for.
+void note_window_exposed();
+// Window thread, in the display callback: true once after note_window_exposed.
+bool take_window_exposed();
+
 } // namespace gh::platform

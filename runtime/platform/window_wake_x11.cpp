@@ -19,6 +19,7 @@ struct window_wake_state {
     Window window = 0;
     std::atomic<bool> started{false};
     std::atomic<bool> requested{false};
+    std::atomic<bool> exposed{false};
 };
 
 window_wake_state wake;
@@ -46,8 +47,9 @@ bool start_window_wake(unsigned long x_window) {
     return true;
 }
 
-void request_window_redraw() {
-    wake.requested.store(true, std::memory_order_release);
+// An Expose sent on our own connection wakes freeglut's loop, which answers it with a display
+// call.
+static void send_wake_event() {
     if (!wake.started.load(std::memory_order_acquire)) return;
     std::lock_guard lock(wake.mutex);
     XEvent event{};
@@ -59,6 +61,20 @@ void request_window_redraw() {
     event.xexpose.count = 0; // the last of its series: freeglut redraws only then
     XSendEvent(wake.display, wake.window, False, ExposureMask, &event);
     XFlush(wake.display);
+}
+
+void request_window_redraw() {
+    wake.requested.store(true, std::memory_order_release);
+    send_wake_event();
+}
+
+void note_window_exposed() {
+    wake.exposed.store(true, std::memory_order_release);
+    send_wake_event();
+}
+
+bool take_window_exposed() {
+    return wake.exposed.exchange(false, std::memory_order_acq_rel);
 }
 
 bool window_wake_running() {

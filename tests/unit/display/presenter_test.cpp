@@ -161,6 +161,14 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
     EXPECT_EQ(window.swaps, 1);
 
+    // An expose of the window merged into a new frame's display call: drawn whole.
+    follow(0, 16, 31);
+    platform::note_window_exposed();
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_TRUE(window.copies.empty());
+
     // A frame that does not follow the uploaded one is drawn whole.
     follow(0, 16, 31);
     frame_ring[0].damage_base = 1;
