@@ -54,6 +54,10 @@ class window_test : public ::testing::Test {
             if (page.size() != 4000) std::this_thread::sleep_for(milliseconds(10));
         }
         ASSERT_EQ(page.size(), 4000u) << "the program did not write its page";
+        // The page can be written before the window thread takes keys; once the window shows
+        // it, keys reach the program (a player sees the screen before typing, too).
+        ASSERT_TRUE(harness.wait_for_screen([&](const decoded_screen& s) { return shows_page(s); }))
+            << "the window did not show the page";
     }
 
     // Every cell as the page has it; blinking cells all in one phase or all in the other.
