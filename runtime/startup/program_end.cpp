@@ -29,6 +29,13 @@ bool key_press_taken(int32_t mark) {
 void end_program() {
     // The program opens no files or devices, so there is nothing to close.
 
+    // Keys typed before the prompt appeared do not answer it. They are drained before the
+    // prompt is printed: the frame builder may show the prompt as soon as it is on the page,
+    // and a key pressed once it shows must not be drained with the old ones.
+    const int32_t mark = temp_mark();
+    while (key_press_taken(mark))
+        platform::yield_processor();
+
     select_destination(display_handle());
     image_record* page = destination_image();
     if (page != nullptr) {
@@ -44,11 +51,6 @@ void end_program() {
     print_text(
         new_string_from_literal(closing_prompt.data(), static_cast<int32_t>(closing_prompt.size())),
         false);
-
-    // Keys typed before the prompt appeared do not answer it.
-    const int32_t mark = temp_mark();
-    while (key_press_taken(mark))
-        platform::yield_processor();
 
     // Shown even when the program had switched automatic display off.
     shared.auto_display = 1;
