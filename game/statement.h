@@ -4,7 +4,6 @@
 // release and carried through it, since the strings it was computed from are gone after.
 #pragma once
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "runtime/strings/text_string.h"
@@ -21,13 +20,14 @@ class statements {
   public:
     statements() : mark_(temp_mark()) {}
 
-    int32_t end(int32_t value = 0,
-                std::source_location where = std::source_location::current()) const {
-        return statement_end(mark_, static_cast<int32_t>(where.line()), value);
+    // The caller's line comes from the compiler's builtin, as std::source_location would give
+    // it; not every standard library this is built with has std::source_location yet.
+    int32_t end(int32_t value = 0, int line = __builtin_LINE()) const {
+        return statement_end(mark_, static_cast<int32_t>(line), value);
     }
     // Ends a statement whose result decides a branch.
-    bool test(bool condition, std::source_location where = std::source_location::current()) const {
-        return end(condition ? -1 : 0, where) != 0;
+    bool test(bool condition, int line = __builtin_LINE()) const {
+        return end(condition ? -1 : 0, line) != 0;
     }
 
   private:

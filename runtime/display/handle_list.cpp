@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
 
 namespace gh {
@@ -46,7 +47,7 @@ int32_t handle_list::add() {
             int32_t handle = free_stack_[--free_count_];
             uint8_t* record = table_.load(std::memory_order_relaxed)[handle - 1];
             std::memset(record, 0, record_size_);
-            std::atomic_ref<uint32_t>(*mark_of(record))
+            atomic_view<uint32_t>(*mark_of(record))
                 .store(static_cast<uint32_t>(handle), std::memory_order_release);
             return handle;
         }
@@ -86,7 +87,7 @@ int32_t handle_list::add() {
     uint8_t* record = current_block_ + current_used_ * stride_;
     ++current_used_;
     table[handle - 1] = record;
-    std::atomic_ref<uint32_t>(*mark_of(record))
+    atomic_view<uint32_t>(*mark_of(record))
         .store(static_cast<uint32_t>(handle), std::memory_order_release);
     count_.store(handle, std::memory_order_release);
     return handle;
@@ -112,7 +113,7 @@ bool handle_list::remove(int32_t handle) {
     if (with_locks_) hold_b = std::unique_lock(lock_b_);
     if (handle < 1 || handle > count_.load(std::memory_order_acquire)) return false;
     uint8_t* record = table_.load(std::memory_order_acquire)[handle - 1];
-    std::atomic_ref<uint32_t> mark(*mark_of(record));
+    atomic_view<uint32_t> mark(*mark_of(record));
     if (mark.load(std::memory_order_acquire) == 0) return false;
     if (!push_free(handle)) return false; // the record stays in use rather than be lost
     mark.store(0, std::memory_order_release);
@@ -122,7 +123,7 @@ bool handle_list::remove(int32_t handle) {
 void* handle_list::get(int32_t handle) const {
     if (handle <= 0 || handle > count_.load(std::memory_order_acquire)) return nullptr;
     uint8_t* record = table_.load(std::memory_order_acquire)[handle - 1];
-    if (std::atomic_ref<uint32_t>(*mark_of(record)).load(std::memory_order_acquire) == 0)
+    if (atomic_view<uint32_t>(*mark_of(record)).load(std::memory_order_acquire) == 0)
         return nullptr;
     return record;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
@@ -39,11 +40,11 @@ std::atomic<uint32_t> key_press_arrivals{0};
 constexpr uint8_t first_slot = 30; // offsets relative to 0x400
 constexpr uint8_t past_slots = 62;
 
-std::atomic_ref<uint8_t> head_byte() {
-    return std::atomic_ref<uint8_t>(low_memory()[lm_key_head]);
+atomic_view<uint8_t> head_byte() {
+    return atomic_view<uint8_t>(low_memory()[lm_key_head]);
 }
-std::atomic_ref<uint8_t> tail_byte() {
-    return std::atomic_ref<uint8_t>(low_memory()[lm_key_tail]);
+atomic_view<uint8_t> tail_byte() {
+    return atomic_view<uint8_t>(low_memory()[lm_key_tail]);
 }
 
 uint8_t advance_slot(uint8_t offset) {
@@ -93,8 +94,8 @@ void clear_key_buffers() {
     ring.read_index.store(ring.write_index.load());
     head_byte().store(first_slot);
     tail_byte().store(first_slot);
-    std::atomic_ref<uint8_t>(low_memory()[lm_key_head + 1]).store(0);
-    std::atomic_ref<uint8_t>(low_memory()[lm_key_tail + 1]).store(0);
+    atomic_view<uint8_t>(low_memory()[lm_key_head + 1]).store(0);
+    atomic_view<uint8_t>(low_memory()[lm_key_tail + 1]).store(0);
 }
 
 int32_t read_key_hit() {

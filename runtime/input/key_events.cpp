@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "runtime/core/atomic_view.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
@@ -111,7 +112,7 @@ void append_scan(uint8_t byte) {
 }
 
 void write_low_byte(std::size_t offset, uint8_t value) {
-    std::atomic_ref<uint8_t>(low_memory()[offset]).store(value, std::memory_order_relaxed);
+    atomic_view<uint8_t>(low_memory()[offset]).store(value, std::memory_order_relaxed);
 }
 
 void update_shift_state_locked() {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "runtime/core/atomic_view.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
@@ -285,8 +286,8 @@ bool hosted_runtime::wait_finished() const {
 int hosted_runtime::key_presses_waiting() const {
     // Head and tail are bytes shared with the key path's own atomic accesses.
     uint8_t* memory = low_memory();
-    const int head = std::atomic_ref<uint8_t>(memory[lm_key_head]).load();
-    const int tail = std::atomic_ref<uint8_t>(memory[lm_key_tail]).load();
+    const int head = atomic_view<uint8_t>(memory[lm_key_head]).load();
+    const int tail = atomic_view<uint8_t>(memory[lm_key_tail]).load();
     return ((tail - head) / 2 + 16) % 16;
 }
 

@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
 #include "tests/unit/input/key_test_support.h"
 #include "tests/unit/input/step_clock.h"
@@ -128,8 +129,8 @@ TEST_F(key_buffers_test, key_presses_cross_threads_whole_and_in_order) {
     constexpr int count = 20000;
     auto value_of = [](int i) { return static_cast<uint8_t>(1 + i % 255); };
     std::thread producer([&] {
-        std::atomic_ref<uint8_t> head(low_memory()[lm_key_head]);
-        std::atomic_ref<uint8_t> tail(low_memory()[lm_key_tail]);
+        atomic_view<uint8_t> head(low_memory()[lm_key_head]);
+        atomic_view<uint8_t> tail(low_memory()[lm_key_tail]);
         for (int i = 0; i < count; ++i) {
             // Wait for room, so that no press is dropped and the reader can expect each in turn.
             for (;;) {
