@@ -15,4 +15,8 @@ int runtime_main(int argc, char** argv, program_body program);
 // call it to get a fresh runtime.
 void prepare_runtime(int argc, char** argv);
 
+// The presenting side's state made fresh (part of prepare_runtime): defined beside each
+// runtime_main, the window's GL cache, hardware images and presenter, or the browser's canvas.
+void init_presenting_state();
+
 } // namespace gh
