@@ -6,8 +6,8 @@
 
 namespace gh::platform {
 
-// The X11 dialog (message_box_x11.cpp); returns false when there is no display.
-bool show_x11_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
+// The window system's dialog (the X11 one, or the browser page's); false when there is none.
+bool show_window_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
                           box_answer& answer);
 
 namespace {
@@ -32,7 +32,7 @@ box_answer message_box(std::string_view caption, std::string_view text, box_butt
     }
     if (message_box_backend* b = backend.load()) return b->show(caption, text, buttons);
     box_answer answer{};
-    if (show_x11_message_box(caption, text, buttons, answer)) return answer;
+    if (show_window_message_box(caption, text, buttons, answer)) return answer;
     // No display: the box has been written to stderr.
     return unanswered_answer(buttons);
 }

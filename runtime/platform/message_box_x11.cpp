@@ -179,7 +179,7 @@ void set_message_box_owner(unsigned long x_window) {
     owner_window.store(x_window);
 }
 
-bool show_x11_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
+bool show_window_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
                           box_answer& answer) {
     Display* display = open_x_connection();
     if (!display) return false;

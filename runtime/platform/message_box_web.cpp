@@ -1,0 +1,77 @@
+// Boxes as an HTML dialog over the page. The asking thread (a worker) waits for the answer as
+// it waits for the X11 dialog; the page's main thread shows the dialog and cannot wait itself.
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "runtime/display/fonts/fonts.h"
+#include "runtime/platform/message_box.h"
+#include "runtime/platform/wake_word.h"
+
+namespace gh::platform {
+
+namespace {
+
+// 0 while a box waits; then what the page answered (page_answer). Written by the main thread.
+std::atomic<uint32_t> answer_word{0};
+std::mutex one_box_at_a_time;
+
+enum page_answer : uint32_t { page_ok = 1, page_yes = 2, page_no = 3, page_dismissed = 4 };
+
+std::string utf8_of(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        const char32_t u = c == '\n' ? U'\n' : cp437_to_unicode[c];
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool show_window_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
+                             box_answer& answer) {
+    if (emscripten_is_main_runtime_thread()) return false;
+    std::lock_guard hold(one_box_at_a_time);
+    const std::string c = utf8_of(caption), t = utf8_of(text);
+    answer_word = 0;
+    MAIN_THREAD_ASYNC_EM_ASM({ GH.showBox(UTF8ToString($0), UTF8ToString($1), $2); }, c.c_str(),
+                             t.c_str(), buttons == box_buttons::yes_no ? 1 : 0);
+    while (answer_word.load() == 0)
+        wait_for_word_change(answer_word, 0, 1000);
+    switch (answer_word.load()) {
+    case page_yes:
+        answer = box_answer::yes;
+        break;
+    case page_no:
+        answer = box_answer::no;
+        break;
+    case page_dismissed:
+        answer = dismissed_answer(buttons);
+        break;
+    default:
+        answer = box_answer::ok;
+        break;
+    }
+    return true;
+}
+
+} // namespace gh::platform
+
+// The page's dialog closed: 1 OK, 2 Yes, 3 No, 4 closed without a choice (Escape).
+extern "C" EMSCRIPTEN_KEEPALIVE void gh_box_answered(int answer) {
+    gh::platform::answer_word = static_cast<uint32_t>(answer);
+    gh::platform::wake_word_waiters(gh::platform::answer_word);
+}

@@ -1,0 +1,124 @@
+// One table of the browser's keys, beside the window's: KeyboardEvent.code and .key with the
+// event's modifiers, the window key they stand for, and the key code that makes. The codes
+// must be the window's for the same key, so that the game cannot tell the two apart.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/input/browser_keys.h"
+#include "runtime/input/key_codes.h"
+#include "runtime/input/window_key_feed.h"
+
+namespace gh {
+namespace {
+
+using platform::key_kind;
+using platform::window_key;
+namespace sk = platform::special_key;
+
+constexpr int none = 0, shift = 1, ctrl = 2, alt = 4;
+
+window_key ch(int32_t byte) {
+    return {key_kind::character, byte};
+}
+window_key special(int32_t constant) {
+    return {key_kind::special, constant};
+}
+window_key native(int32_t code) {
+    return {key_kind::native, code};
+}
+constexpr window_key no_key{};
+constexpr window_key foreign{key_kind::foreign, 0};
+
+struct browser_case {
+    const char* code;
+    const char* key;
+    int modifiers;
+    window_key decoded;
+    int32_t key_code;
+};
+
+// clang-format off
+const browser_case browser_cases[] = {
+    // code             key            modifiers     window key               key code
+    {"KeyA",            "a",           none,         ch('a'),                 97},
+    {"KeyA",            "A",           shift,        ch('A'),                 65},
+    {"KeyA",            "A",           none,         ch('A'),                 65},   // Caps Lock
+    {"KeyA",            "a",           ctrl,         ch('a'),                 97},
+    {"KeyA",            "A",           ctrl,         ch('A'),                 97},   // Caps Lock
+    {"KeyA",            "A",           ctrl | shift, ch('A'),                 65},
+    {"KeyA",            "a",           alt,          ch('a'),                 97},
+    {"Digit2",          "@",           shift,        ch('@'),                 64},
+    {"Enter",           "Enter",       none,         ch(13),                  13},
+    {"NumpadEnter",     "Enter",       none,         ch(13),                  13},
+    {"Enter",           "Enter",       alt,          ch(13),                  13},
+    {"Backspace",       "Backspace",   none,         ch(8),                   8},
+    {"Tab",             "Tab",         shift,        ch(9),                   9},
+    {"Escape",          "Escape",      none,         ch(27),                  27},
+    {"Space",           " ",           ctrl,         ch(' '),                 32},
+    {"Delete",          "Delete",      none,         ch(127),                 key_code::delete_key},
+    {"NumpadDecimal",   "Delete",      none,         special(sk::delete_key), key_code::delete_key},
+    {"NumpadDecimal",   ".",           none,         ch('.'),                 46},
+    {"Numpad7",         "7",           none,         ch('7'),                 55},
+    {"Numpad7",         "Home",        ctrl,         special(sk::home),       0x4700},
+    {"NumpadMultiply",  "*",           none,         ch('*'),                 42},
+    {"F1",              "F1",          none,         special(sk::f1),         0x3B00},
+    {"F10",             "F10",         shift,        special(sk::f10),        0x4400},
+    {"F12",             "F12",         none,         special(sk::f12),        0x8600},
+    {"F13",             "F13",         none,         no_key,                  0},
+    {"ArrowLeft",       "ArrowLeft",   none,         special(sk::left),       0x4B00},
+    {"ArrowDown",       "ArrowDown",   shift,        special(sk::down),       0x5000},
+    {"PageUp",          "PageUp",      none,         special(sk::page_up),    0x4900},
+    {"End",             "End",         none,         special(sk::end),        0x4F00},
+    {"Insert",          "Insert",      none,         special(sk::insert),     key_code::insert},
+    {"ShiftLeft",       "Shift",       shift,        special(sk::shift_left), key_code::shift_left},
+    {"ShiftRight",      "Shift",       shift,        special(sk::shift_right), key_code::shift_right},
+    {"ControlLeft",     "Control",     ctrl,         special(sk::ctrl_left),  key_code::ctrl_left},
+    {"ControlRight",    "Control",     ctrl,         special(sk::ctrl_right), key_code::ctrl_right},
+    {"AltLeft",         "Alt",         alt,          special(sk::alt_left),   key_code::alt_left},
+    {"AltRight",        "AltGraph",    none,         special(sk::alt_right),  key_code::alt_right},
+    {"Pause",           "Pause",       none,         native(key_code::pause), key_code::pause},
+    {"Pause",           "Cancel",      ctrl,         native(key_code::break_key), key_code::break_key},
+    {"KeyE",            "\xC3\xA9",    none,         ch(0xE9),                0xE9}, // é
+    {"KeyE",            "\xE2\x82\xAC", alt,         foreign,                 key_code::foreign_char}, // €
+    {"KeyD",            "\xD0\xB2",    none,         foreign,                 key_code::foreign_char}, // в
+    {"Quote",           "Dead",        none,         no_key,                  0},
+    {"CapsLock",        "CapsLock",    none,         no_key,                  0},
+    {"MetaLeft",        "Meta",        none,         no_key,                  0},
+    {"",                "Unidentified", none,        no_key,                  0},
+};
+// clang-format on
+
+TEST(BrowserKeys, TableGivesTheWindowsKeyCodes) {
+    for (const browser_case& c : browser_cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + c.key);
+        const platform::key_modifiers held{(c.modifiers & shift) != 0, (c.modifiers & ctrl) != 0,
+                                           (c.modifiers & alt) != 0};
+        const browser_key decoded = decode_browser_key(c.code, c.key, held);
+        EXPECT_EQ(decoded.key, c.decoded);
+        EXPECT_EQ(window_key_code(decoded.key, held), c.key_code);
+    }
+}
+
+// A key's press and release must find the same physical key, whatever .key says at each (Shift
+// let go in between); keys that differ must not share one, or a release would end another key.
+TEST(BrowserKeys, PhysicalKeysAreStableAndDistinct) {
+    const platform::key_modifiers plain{}, shifted{true, false, false};
+    EXPECT_EQ(decode_browser_key("KeyA", "A", shifted).physical,
+              decode_browser_key("KeyA", "a", plain).physical);
+    const char* codes[] = {"KeyA",       "KeyB",    "Enter", "NumpadEnter", "ShiftLeft",
+                           "ShiftRight", "Numpad7", "Home",  "Pause",       "F12"};
+    for (const char* a : codes) {
+        EXPECT_NE(decode_browser_key(a, "", plain).physical, 0) << a;
+        for (const char* b : codes)
+            if (std::string(a) != b)
+                EXPECT_NE(decode_browser_key(a, "", plain).physical,
+                          decode_browser_key(b, "", plain).physical)
+                    << a << " " << b;
+    }
+    EXPECT_EQ(decode_browser_key("", "x", plain).physical, 0);
+}
+
+} // namespace
+} // namespace gh
