@@ -61,6 +61,13 @@ const decoding_case decoding_cases[] = {
     {"Ctrl+grave",                 XK_grave,           0,            ctrl,         ch('`'),                96},
     {"Ctrl+/",                     XK_slash,           0,            ctrl,         ch('/'),                47},
     {"Ctrl+Shift+2 is Ctrl+@",     XK_at,              XK_2,         ctrl | shift, ch('@'),                64},
+    // Ctrl never makes a control byte of a key: the program reads the key's own character.
+    {"Ctrl+[",                     XK_bracketleft,     0,            ctrl,         ch('['),                91},
+    {"Ctrl+]",                     XK_bracketright,    0,            ctrl,         ch(']'),                93},
+    {"Ctrl+backslash",             XK_backslash,       0,            ctrl,         ch('\\'),               92},
+    {"Ctrl+Shift+6 is Ctrl+^",     XK_asciicircum,     XK_6,         ctrl | shift, ch('^'),                94},
+    {"Ctrl+Shift+- is Ctrl+_",     XK_underscore,      XK_minus,     ctrl | shift, ch('_'),                95},
+    {"Ctrl+j",                     XK_j,               0,            ctrl,         ch('j'),                106},
     {"Escape",                     XK_Escape,          0,            none,         ch(27),                 27},
     {"Delete",                     XK_Delete,          0,            none,         ch(127),                0x5300},
     {"keypad Delete",              XK_KP_Delete,       0,            none,         key(kc::delete_key),    0x5300},
