@@ -2,9 +2,10 @@
 // what the program reads as a key event. 0 is "no key". Otherwise a code is
 //   1..255          a character key: its byte in the 8-bit code page (Enter is 13, Escape 27);
 //   256..65535      a key without a character: its key-press code x 256 (see extended());
-//   100000 and up   a modifier, lock, Pause or Break key, or a state that is never an event.
-// The decoders need only the names in key_code; the scan codes and the with_shift / with_ctrl /
-// with_alt forms are what the key-press buffer and the scan-code queue receive.
+//   100000 and up   a modifier, lock, Pause or Break key, the character 0, or a held state.
+// A decoder needs only the key codes (key_code::enter, key_code::f1, key_code::shift_left...).
+// The scan codes and the with_shift / with_ctrl / with_alt forms are what the translation table
+// puts into the key-press buffer and the scan-code queue.
 #pragma once
 #include <cstdint>
 
@@ -45,7 +46,7 @@ constexpr int32_t extended(int32_t press_byte) {
 // delete_char and is given to key_down as delete_key.
 constexpr int32_t backspace = 8;
 constexpr int32_t tab = 9;
-constexpr int32_t line_feed = 10; // Ctrl+Enter's key press
+constexpr int32_t line_feed = 10; // Ctrl+Enter's key press; a terminal's Ctrl+J
 constexpr int32_t enter = 13;
 constexpr int32_t escape = 27;
 constexpr int32_t space = 32;
@@ -95,7 +96,9 @@ constexpr int32_t break_key = 100318; // Ctrl+Pause, and Ctrl+C in a terminal
 // Held, never events: the states the shift-state bytes report besides the keys.
 constexpr int32_t scroll_lock_on = 200011; // Scroll Lock is on
 constexpr int32_t insert_mode = 200012;    // insert mode is on
-constexpr int32_t zero_char = 200013;      // the character 0 while held (0 means "no key")
+
+// The character 0 as key_down records and holds it (a decoder's 0 means "no key").
+constexpr int32_t zero_char = 200013;
 
 constexpr bool is_modifier(int32_t code) {
     return code >= shift_right && code <= alt_left;

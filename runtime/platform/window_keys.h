@@ -10,7 +10,8 @@ namespace gh::platform {
 enum class key_kind : uint8_t {
     none,      // a key the runtime has no code for (dead keys, Menu, Super, ...)
     character, // value: the character in the 8-bit code page (Latin-1)
-    key,       // value: the key code of a key without a character, or key_code::foreign_char
+    key,       // value: its key code (runtime/input/key_codes.h): a key without a character,
+               // a modifier, Pause, Break, or key_code::foreign_char
 };
 
 struct window_key {
