@@ -8,15 +8,14 @@ namespace gh {
 
 namespace {
 
-namespace sk = platform::special_key;
 using platform::key_kind;
 using platform::window_key;
 
 constexpr window_key character(int32_t byte) {
     return {key_kind::character, byte};
 }
-constexpr window_key special(int32_t constant) {
-    return {key_kind::special, constant};
+constexpr window_key code_of(int32_t key_code) {
+    return {key_kind::key, key_code};
 }
 
 struct named_key {
@@ -26,25 +25,32 @@ struct named_key {
 
 // Keys the browser names in .key, whatever the layout.
 constexpr std::array named_keys{
-    named_key{"Backspace", character(8)},        named_key{"Tab", character(9)},
-    named_key{"Clear", character(11)},           named_key{"Enter", character(13)},
-    named_key{"Escape", character(27)},          named_key{"Delete", character(127)},
-    named_key{"ArrowLeft", special(sk::left)},   named_key{"ArrowUp", special(sk::up)},
-    named_key{"ArrowRight", special(sk::right)}, named_key{"ArrowDown", special(sk::down)},
-    named_key{"PageUp", special(sk::page_up)},   named_key{"PageDown", special(sk::page_down)},
-    named_key{"Home", special(sk::home)},        named_key{"End", special(sk::end)},
-    named_key{"Insert", special(sk::insert)},
+    named_key{"Backspace", character(key_code::backspace)},
+    named_key{"Tab", character(key_code::tab)},
+    named_key{"Clear", character(11)},
+    named_key{"Enter", character(key_code::enter)},
+    named_key{"Escape", character(key_code::escape)},
+    named_key{"Delete", character(key_code::delete_char)},
+    named_key{"ArrowLeft", code_of(key_code::left)},
+    named_key{"ArrowUp", code_of(key_code::up)},
+    named_key{"ArrowRight", code_of(key_code::right)},
+    named_key{"ArrowDown", code_of(key_code::down)},
+    named_key{"PageUp", code_of(key_code::page_up)},
+    named_key{"PageDown", code_of(key_code::page_down)},
+    named_key{"Home", code_of(key_code::home)},
+    named_key{"End", code_of(key_code::end)},
+    named_key{"Insert", code_of(key_code::insert)},
 };
 
 // Keys named by .code: the modifiers, whatever else is held (the window names them by the
 // key's first symbol for the same reason).
 constexpr std::array modifier_keys{
-    named_key{"ShiftLeft", special(sk::shift_left)},
-    named_key{"ShiftRight", special(sk::shift_right)},
-    named_key{"ControlLeft", special(sk::ctrl_left)},
-    named_key{"ControlRight", special(sk::ctrl_right)},
-    named_key{"AltLeft", special(sk::alt_left)},
-    named_key{"AltRight", special(sk::alt_right)},
+    named_key{"ShiftLeft", code_of(key_code::shift_left)},
+    named_key{"ShiftRight", code_of(key_code::shift_right)},
+    named_key{"ControlLeft", code_of(key_code::ctrl_left)},
+    named_key{"ControlRight", code_of(key_code::ctrl_right)},
+    named_key{"AltLeft", code_of(key_code::alt_left)},
+    named_key{"AltRight", code_of(key_code::alt_right)},
 };
 
 // The code points of .key when it is one character; -1 otherwise (a named key, "Dead").
@@ -64,22 +70,21 @@ window_key decode(std::string_view code, std::string_view key, platform::key_mod
     for (const named_key& m : modifier_keys)
         if (code == m.name) return m.key;
     // The browser names Ctrl+Pause "Cancel", as X names it Break.
-    if (code == "Pause")
-        return {key_kind::native, modifiers.ctrl ? key_code::break_key : key_code::pause};
+    if (code == "Pause") return code_of(modifiers.ctrl ? key_code::break_key : key_code::pause);
     // The keypad's Delete (Num Lock off) is the special key; the main Delete is the character.
-    if (key == "Delete" && code == "NumpadDecimal") return special(sk::delete_key);
+    if (key == "Delete" && code == "NumpadDecimal") return code_of(key_code::delete_key);
     if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
         int32_t n = 0;
         for (char c : key.substr(1))
             n = (c >= '0' && c <= '9' && n < 100) ? n * 10 + (c - '0') : 100;
-        if (n >= 1 && n <= 12) return special(sk::f1 + n - 1);
+        if (n >= 1 && n <= 12) return code_of(key_code::function_key(n));
     }
     for (const named_key& n : named_keys)
         if (key == n.name) return n.key;
     // A printable character: Latin-1 code points are their own bytes; any other has no byte.
     const int32_t cp = single_code_point(key);
     if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) return character(cp);
-    if (cp >= 0x100) return {key_kind::foreign, 0};
+    if (cp >= 0x100) return code_of(key_code::foreign_char);
     return {};
 }
 

@@ -17,6 +17,9 @@ var GH = typeof document === 'undefined' ? null : (function () {
   var scaling = 0;
   var gh = {
     framesDrawn: 0,
+    draws: [],
+    lastKeyTime: 0,
+    focusLosses: 0,
     lastDrawTime: 0,
     text: '',
     ended: false,
@@ -69,6 +72,9 @@ var GH = typeof document === 'undefined' ? null : (function () {
       }
       gh.framesDrawn++;
       gh.lastDrawTime = performance.now();
+      // The last draws with their text, for measuring load and key-to-canvas times.
+      gh.draws.push({ time: gh.lastDrawTime, text: text });
+      if (gh.draws.length > 64) gh.draws.shift();
     }
     requestAnimationFrame(draw);
   }
@@ -110,6 +116,13 @@ var GH = typeof document === 'undefined' ? null : (function () {
     });
   }
 
+  // Another tab, another window, a click outside: every held key goes, as in the window.
+  function loseFocus() {
+    if (!running) return;
+    gh.focusLosses++;
+    Module._gh_focus_lost();
+  }
+
   function keepFocus() {
     if (running && !box.open) keys.focus({ preventScroll: true });
   }
@@ -127,10 +140,10 @@ var GH = typeof document === 'undefined' ? null : (function () {
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keyup', onKey, true);
     keys.addEventListener('input', onInput);
-    window.addEventListener('blur', function () { if (running) Module._gh_focus_lost(); });
+    window.addEventListener('blur', loseFocus);
     window.addEventListener('focus', function () { if (running) Module._gh_focus_gained(); });
     document.addEventListener('visibilitychange', function () {
-      if (running && document.hidden) Module._gh_focus_lost();
+      if (document.hidden) loseFocus();
     });
     document.addEventListener('pointerdown', function () { setTimeout(keepFocus, 0); });
     window.addEventListener('resize', layout);

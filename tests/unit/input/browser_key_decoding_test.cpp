@@ -15,21 +15,18 @@ namespace {
 
 using platform::key_kind;
 using platform::window_key;
-namespace sk = platform::special_key;
+namespace kc = key_code;
 
 constexpr int none = 0, shift = 1, ctrl = 2, alt = 4;
 
 window_key ch(int32_t byte) {
     return {key_kind::character, byte};
 }
-window_key special(int32_t constant) {
-    return {key_kind::special, constant};
-}
-window_key native(int32_t code) {
-    return {key_kind::native, code};
+window_key key(int32_t code) {
+    return {key_kind::key, code};
 }
 constexpr window_key no_key{};
-constexpr window_key foreign{key_kind::foreign, 0};
+const window_key foreign = key(kc::foreign_char);
 
 struct browser_case {
     const char* code;
@@ -57,32 +54,32 @@ const browser_case browser_cases[] = {
     {"Tab",             "Tab",         shift,        ch(9),                   9},
     {"Escape",          "Escape",      none,         ch(27),                  27},
     {"Space",           " ",           ctrl,         ch(' '),                 32},
-    {"Delete",          "Delete",      none,         ch(127),                 key_code::delete_key},
-    {"NumpadDecimal",   "Delete",      none,         special(sk::delete_key), key_code::delete_key},
+    {"Delete",          "Delete",      none,         ch(127),                 kc::delete_key},
+    {"NumpadDecimal",   "Delete",      none,         key(kc::delete_key), kc::delete_key},
     {"NumpadDecimal",   ".",           none,         ch('.'),                 46},
     {"Numpad7",         "7",           none,         ch('7'),                 55},
-    {"Numpad7",         "Home",        ctrl,         special(sk::home),       0x4700},
+    {"Numpad7",         "Home",        ctrl,         key(kc::home),       0x4700},
     {"NumpadMultiply",  "*",           none,         ch('*'),                 42},
-    {"F1",              "F1",          none,         special(sk::f1),         0x3B00},
-    {"F10",             "F10",         shift,        special(sk::f10),        0x4400},
-    {"F12",             "F12",         none,         special(sk::f12),        0x8600},
+    {"F1",              "F1",          none,         key(kc::f1),         0x3B00},
+    {"F10",             "F10",         shift,        key(kc::f10),        0x4400},
+    {"F12",             "F12",         none,         key(kc::f12),        0x8600},
     {"F13",             "F13",         none,         no_key,                  0},
-    {"ArrowLeft",       "ArrowLeft",   none,         special(sk::left),       0x4B00},
-    {"ArrowDown",       "ArrowDown",   shift,        special(sk::down),       0x5000},
-    {"PageUp",          "PageUp",      none,         special(sk::page_up),    0x4900},
-    {"End",             "End",         none,         special(sk::end),        0x4F00},
-    {"Insert",          "Insert",      none,         special(sk::insert),     key_code::insert},
-    {"ShiftLeft",       "Shift",       shift,        special(sk::shift_left), key_code::shift_left},
-    {"ShiftRight",      "Shift",       shift,        special(sk::shift_right), key_code::shift_right},
-    {"ControlLeft",     "Control",     ctrl,         special(sk::ctrl_left),  key_code::ctrl_left},
-    {"ControlRight",    "Control",     ctrl,         special(sk::ctrl_right), key_code::ctrl_right},
-    {"AltLeft",         "Alt",         alt,          special(sk::alt_left),   key_code::alt_left},
-    {"AltRight",        "AltGraph",    none,         special(sk::alt_right),  key_code::alt_right},
-    {"Pause",           "Pause",       none,         native(key_code::pause), key_code::pause},
-    {"Pause",           "Cancel",      ctrl,         native(key_code::break_key), key_code::break_key},
+    {"ArrowLeft",       "ArrowLeft",   none,         key(kc::left),       0x4B00},
+    {"ArrowDown",       "ArrowDown",   shift,        key(kc::down),       0x5000},
+    {"PageUp",          "PageUp",      none,         key(kc::page_up),    0x4900},
+    {"End",             "End",         none,         key(kc::end),        0x4F00},
+    {"Insert",          "Insert",      none,         key(kc::insert),     kc::insert},
+    {"ShiftLeft",       "Shift",       shift,        key(kc::shift_left), kc::shift_left},
+    {"ShiftRight",      "Shift",       shift,        key(kc::shift_right), kc::shift_right},
+    {"ControlLeft",     "Control",     ctrl,         key(kc::ctrl_left),  kc::ctrl_left},
+    {"ControlRight",    "Control",     ctrl,         key(kc::ctrl_right), kc::ctrl_right},
+    {"AltLeft",         "Alt",         alt,          key(kc::alt_left),   kc::alt_left},
+    {"AltRight",        "AltGraph",    none,         key(kc::alt_right),  kc::alt_right},
+    {"Pause",           "Pause",       none,         key(kc::pause), kc::pause},
+    {"Pause",           "Cancel",      ctrl,         key(kc::break_key), kc::break_key},
     {"KeyE",            "\xC3\xA9",    none,         ch(0xE9),                0xE9}, // é
-    {"KeyE",            "\xE2\x82\xAC", alt,         foreign,                 key_code::foreign_char}, // €
-    {"KeyD",            "\xD0\xB2",    none,         foreign,                 key_code::foreign_char}, // в
+    {"KeyE",            "\xE2\x82\xAC", alt,         foreign,                 kc::foreign_char}, // €
+    {"KeyD",            "\xD0\xB2",    none,         foreign,                 kc::foreign_char}, // в
     {"Quote",           "Dead",        none,         no_key,                  0},
     {"CapsLock",        "CapsLock",    none,         no_key,                  0},
     {"MetaLeft",        "Meta",        none,         no_key,                  0},
@@ -112,10 +109,11 @@ TEST(BrowserKeys, PhysicalKeysAreStableAndDistinct) {
     for (const char* a : codes) {
         EXPECT_NE(decode_browser_key(a, "", plain).physical, 0) << a;
         for (const char* b : codes)
-            if (std::string(a) != b)
+            if (std::string(a) != b) {
                 EXPECT_NE(decode_browser_key(a, "", plain).physical,
                           decode_browser_key(b, "", plain).physical)
                     << a << " " << b;
+            }
     }
     EXPECT_EQ(decode_browser_key("", "x", plain).physical, 0);
 }

@@ -1,0 +1,221 @@
+// The game in headless Chromium, read from the canvas (decoded with the VGA font) and from the
+// page's text copy, which must agree.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import {
+  countdownSeconds, deadline, endText, launch, openGame, readScreen, serve, site, testSite,
+  typeLine, waitForRow, waitForScreen, waitForTurn,
+} from './harness.mjs';
+
+let server, chromium;
+before(async () => {
+  server = await serve(site);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  server?.stop();
+});
+
+// Waits until the two readings agree: they follow the same frame, but the countdown may tick
+// between a read of the canvas and one of the copy.
+async function expectAgreement(page) {
+  const screen = await waitForScreen(page, (s) => s.canvas.join('\n') === s.copy.join('\n'),
+    'the canvas and the text copy to agree');
+  assert.equal(screen.copy.length, 25);
+  return screen;
+}
+
+const toCrypt = ['west', 'west', 'south', 'south', 'south', 'east', 'east'];
+async function walk(page, steps, moves = 0) {
+  for (const step of steps) {
+    await waitForTurn(page, moves);
+    await typeLine(page, step);
+    moves++;
+  }
+  await waitForTurn(page, moves);
+  return moves;
+}
+
+describe('the game in a browser', () => {
+  test('introduction, a key, the countdown running, LOOK', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    const intro = await expectAgreement(page);
+    assert.equal(intro.row(3).length, 65);
+    assert.equal(intro.row(2), '');
+    await page.keyboard.press('Space');
+    const first = await waitForTurn(page, 0);
+    assert.equal(first.row(3), '                               Gravenhold');
+    assert.equal(first.row(12), 'If you are stuck just type HELP.');
+    assert.equal(first.row(18), '>');
+    const start = countdownSeconds(first);
+    assert.ok(start > 590 && start <= 600, 'countdown ' + start);
+    await waitForScreen(page, (s) => countdownSeconds(s) > 0 && countdownSeconds(s) <= start - 1.5,
+      'the countdown to go down');
+    await page.keyboard.type('look');
+    await waitForRow(page, 18, '> LOOK');
+    await expectAgreement(page);
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 1);
+    await page.close();
+  });
+
+  test('a walk to the statue and the good ending, then the end text and Play again', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press('Space');
+    let moves = await walk(page, toCrypt);
+    assert.equal((await readScreen(page)).row(19), 'A gold statue catches your eye. Resting upon his crypt.');
+    moves = await walk(page, ['take statue'], moves);
+    await typeLine(page, 'return statue');
+    const ending = await waitForRow(page, 25, 'Press any key to continue');
+    assert.equal(ending.row(1).length, 71);
+    assert.equal(ending.row(5), 'Thank you for playing!');
+    await expectAgreement(page);
+    await page.keyboard.press('Space');
+    assert.match(await endText(page), /The game has ended\./);
+    // Every worker is gone once the page says so.
+    await page.waitForFunction(() => Object.keys(PThread.pthreads).length === 0, { timeout: deadline });
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await waitForRow(page, 6, 'brave enough to continue?');
+    await page.close();
+  });
+
+  test('carrying the statue out: the other ending', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press('Space');
+    await walk(page, [...toCrypt, 'take statue', 'west', 'west', 'north', 'north', 'north', 'east', 'east']);
+    await typeLine(page, 'leave crypt');
+    const ending = await waitForRow(page, 25, 'Press any key to continue');
+    assert.equal(ending.row(4), 'Thank you for playing!');
+    await page.keyboard.press('Enter');
+    assert.match(await endText(page), /The game has ended\./);
+    await page.close();
+  });
+
+  test('QUIT, then the closing prompt and the end text', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 0);
+    await typeLine(page, 'quit');
+    const closing = await waitForRow(page, 25, 'Press any key to continue');
+    assert.equal(closing.row(18), '> QUIT');
+    await page.keyboard.press('KeyX');
+    assert.match(await endText(page), /The game has ended\./);
+    await page.close();
+  });
+
+  test('fast typing and Backspace; a held key repeats; Backspace and Tab stay in the game', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    const history = await page.evaluate(() => history.length);
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 0);
+    await page.keyboard.type('lokk');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('ok');
+    await waitForRow(page, 18, '> LOOK');
+    for (let i = 0; i < 6; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    // A held key: the first press and its auto-repeats, one release.
+    await page.keyboard.down('KeyZ');
+    for (let i = 0; i < 4; i++) await page.keyboard.down('KeyZ');
+    await page.keyboard.up('KeyZ');
+    const held = await waitForScreen(page, (s) => /^> Z+$/.test(s.row(18).replace(/\s+/g, ' ')),
+      'the held key on the prompt');
+    assert.equal(held.row(18).replace(/\s/g, ''), '>ZZZZZ');
+    assert.equal(await page.evaluate(() => history.length), history);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await page.close();
+  });
+
+  test('Alt held while the focus goes to another tab and back, then Enter submits', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 0);
+    await page.keyboard.type('west');
+    await waitForRow(page, 18, '> WEST');
+    await page.keyboard.down('Alt');
+    const losses = await page.evaluate(() => GH.focusLosses);
+    const other = await chromium.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction((n) => GH.focusLosses > n, { timeout: deadline }, losses);
+    await other.close();
+    await page.bringToFront();
+    // The Alt key came up in the other tab; this page never sees its release.
+    await page.keyboard.up('Alt');
+    await page.keyboard.press('Enter');
+    await waitForTurn(page, 1);
+    await page.close();
+  });
+
+  test('input events from an on-screen keyboard reach the game as keys', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    const session = await page.createCDPSession();
+    await session.send('Input.insertText', { text: ' ' });
+    await waitForTurn(page, 0);
+    await session.send('Input.insertText', { text: 'wesx' });
+    await page.evaluate(() => document.getElementById('keys').dispatchEvent(
+      new InputEvent('input', { inputType: 'deleteContentBackward' })));
+    await session.send('Input.insertText', { text: 't' });
+    await waitForRow(page, 18, '> WEST');
+    await page.evaluate(() => document.getElementById('keys').dispatchEvent(
+      new InputEvent('input', { inputType: 'insertLineBreak' })));
+    await waitForTurn(page, 1);
+    await page.close();
+  });
+});
+
+describe('the page around the game', () => {
+  test('a box answered with Escape goes on; No ends the program', async () => {
+    const boxes = await serve(testSite + '/error-box');
+    try {
+      for (const [answer, after] of [['Escape', 'continued after the error'], ['No', null]]) {
+        const page = await chromium.browser.newPage();
+        await page.goto(boxes.url);
+        await page.waitForSelector('#box[open]', { timeout: deadline });
+        assert.match(await page.$eval('#box', (b) => b.innerText), /Illegal function call/);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'box-yes');
+        if (answer === 'Escape') await page.keyboard.press('Escape');
+        else await page.click('#box-no');
+        if (after) {
+          await waitForScreen(page, (s) => s.canvas.includes(after), after);
+          assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+        } else {
+          assert.match(await endText(page), /The game has ended\./);
+        }
+        await page.close();
+      }
+    } finally {
+      boxes.stop();
+    }
+  });
+
+  test('a host without isolation headers: the service worker isolates the page', async () => {
+    const plain = await serve(site, { isolation: false });
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(plain.url);
+      await waitForRow(page, 6, 'brave enough to continue?');
+      assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+      await page.keyboard.press('Space');
+      await waitForTurn(page, 0);
+    } finally {
+      await context.close();
+      plain.stop();
+    }
+  });
+
+  test('a browser without SharedArrayBuffer gets one sentence', async () => {
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.SharedArrayBuffer; });
+    await page.goto(server.url);
+    await page.waitForSelector('#missing:not([hidden])', { timeout: deadline });
+    assert.match(await page.$eval('#missing', (e) => e.textContent),
+      /^Gravenhold cannot run in this browser: it does not offer WebAssembly threads .*\.$/);
+    await page.close();
+  });
+});

@@ -1,0 +1,152 @@
+// What the browser tests share: a server for a built site, headless Chromium, and the screen
+// read both ways - the canvas decoded with the VGA font, and the page's text copy.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const site = process.env.GH_WEB_SITE || join(root, 'build', 'web', 'site');
+export const testSite = join(site, '..', 'test-site');
+export const deadline = 30000;
+
+// Serves a folder through the project's own server, on a free loopback port.
+export async function serve(folder, { isolation = true } = {}) {
+  const args = [join(root, 'tools', 'serve_site.py'), '--site', folder, '--port', '0'];
+  if (!isolation) args.push('--no-isolation');
+  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (line) => resolve(String(line).trim()));
+    server.once('exit', (code) => reject(new Error('the server ended: ' + code)));
+  });
+  return { url, stop: () => server.kill() };
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'gh-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.GH_CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--user-data-dir=' + profile],
+  });
+  return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
+}
+
+// The VGA 8 x 16 font and code page 437, read from the generated table the runtime is built from.
+function loadFont() {
+  const source = readFileSync(join(root, 'runtime', 'display', 'fonts', 'font_data.cpp'), 'utf8');
+  const table = (name) => {
+    const body = source.slice(source.indexOf(name)).split('{')[1].split('}')[0];
+    return body.match(/0x[0-9A-Fa-f]+/g).map((v) => parseInt(v, 16));
+  };
+  const glyphs = table('glyphs_8x16[');
+  const unicode = table('cp437_to_unicode[');
+  // A glyph's shape (rows 0..15, or 0..13 where a cursor may cover the last two) to its character.
+  const whole = new Map(), top = new Map();
+  for (let c = 255; c >= 0; c--) {
+    const rows = glyphs.slice(c * 16, c * 16 + 16);
+    const ch = c === 0 ? ' ' : String.fromCodePoint(unicode[c]);
+    whole.set(rows.join(','), ch);
+    top.set(rows.slice(0, 14).join(','), ch);
+  }
+  return { whole, top };
+}
+const font = loadFont();
+
+function decodeCell(pixels, width, cx, cy) {
+  const colour = (x, y) => pixels.readUInt32BE(((cy * 16 + y) * width + cx * 8 + x) * 4);
+  const counts = new Map();
+  for (let y = 0; y < 16; y++)
+    for (let x = 0; x < 8; x++) counts.set(colour(x, y), (counts.get(colour(x, y)) || 0) + 1);
+  if (counts.size === 1) return ' ';
+  if (counts.size > 2) return '?';
+  // The rarer colour is the foreground first; a cell whose shape matches with neither is '?'.
+  const [a, b] = [...counts.entries()].sort((p, q) => p[1] - q[1]).map((e) => e[0]);
+  for (const fg of [a, b]) {
+    const rows = [];
+    for (let y = 0; y < 16; y++) {
+      let bits = 0;
+      for (let x = 0; x < 8; x++) if (colour(x, y) === fg) bits |= 0x80 >> x;
+      rows.push(bits);
+    }
+    const ch = font.whole.get(rows.join(',')) ?? font.top.get(rows.slice(0, 14).join(','));
+    if (ch !== undefined) return ch;
+  }
+  return '?';
+}
+
+// Both readings of the screen: rows of the canvas decoded, rows of the text copy (trailing
+// blanks cut in both).
+export async function readScreen(page) {
+  const shot = await page.evaluate(() => {
+    if (typeof GH === 'undefined' || !GH) return { width: 0, height: 0, pixels: '', copy: '' };
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, pixels: btoa(text), copy: GH.text };
+  });
+  const pixels = Buffer.from(shot.pixels, 'base64');
+  const canvas = [];
+  for (let cy = 0; cy < shot.height / 16; cy++) {
+    let row = '';
+    for (let cx = 0; cx < shot.width / 8; cx++) row += decodeCell(pixels, shot.width, cx, cy);
+    canvas.push(row.trimEnd());
+  }
+  const copy = shot.copy.split('\n').slice(0, canvas.length);
+  return { canvas, copy, row: (r) => canvas[r - 1] ?? '' };
+}
+
+// Waits until the canvas shows what `wanted` looks for; the screen read last is on the error.
+export async function waitForScreen(page, wanted, what, ms = deadline) {
+  const end = Date.now() + ms;
+  let screen = null;
+  for (;;) {
+    // A page that navigates (the service worker's reload) has no screen for a moment.
+    screen = await readScreen(page).catch(() => null);
+    if (screen && wanted(screen)) return screen;
+    screen ??= { canvas: [] };
+    if (Date.now() > end)
+      throw new Error('timed out waiting for ' + what + '; the canvas showed:\n' + screen.canvas.join('\n'));
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+export const waitForRow = (page, r, text, ms) =>
+  waitForScreen(page, (s) => s.row(r) === text, 'row ' + r + ' to read "' + text + '"', ms);
+
+// The countdown's seconds left, from row 2 (-1 when it does not show one).
+export function countdownSeconds(screen) {
+  const m = /^ {32}([ \d]{3}):(\d*\.?\d*) *$/.exec(screen.row(2));
+  return m ? parseInt(m[1], 10) * 60 + parseFloat('0' + m[2]) : -1;
+}
+
+// The turn screen with this moves counter, the countdown running: the prompt takes keys.
+export const waitForTurn = (page, moves) =>
+  waitForScreen(page, (s) => s.row(14) === 'Moves: ' + moves && countdownSeconds(s) > 0,
+    'the turn screen of move ' + moves);
+
+// Opens the game and waits for its introduction.
+export async function openGame(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 500 });
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(url);
+  await waitForRow(page, 6, 'brave enough to continue?');
+  return page;
+}
+
+export async function typeLine(page, text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+export async function endText(page) {
+  await page.waitForSelector('#ended:not([hidden])', { timeout: deadline });
+  return page.$eval('#ended', (e) => e.innerText);
+}
