@@ -10,6 +10,7 @@
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/wake_word.h"
+#include "runtime/terminal/terminal_writer.h"
 
 namespace gh::platform {
 
@@ -23,19 +24,8 @@ enum page_answer : uint32_t { page_ok = 1, page_yes = 2, page_no = 3, page_dismi
 
 std::string utf8_of(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
-        const char32_t u = c == '\n' ? U'\n' : cp437_to_unicode[c];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (unsigned char c : bytes)
+        append_utf8(c == '\n' ? U'\n' : cp437_to_unicode[c], out);
     return out;
 }
 

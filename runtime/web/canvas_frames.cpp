@@ -9,9 +9,11 @@
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/presenter.h"
+#include "runtime/platform/browser_wake.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
+#include "runtime/terminal/terminal_writer.h"
 
 namespace gh {
 
@@ -22,22 +24,11 @@ struct canvas_state {
     int32_t width = 0;
     int32_t height = 0;
     int64_t shown_order = 0;
+    int32_t dirty_top = 0; // the rows of rgba that changed with the last frame taken
+    int32_t dirty_bottom = -1;
     std::string text; // the page's rows as UTF-8, one line each, trailing blanks cut
 };
 canvas_state canvas;
-
-void append_utf8(char32_t u, std::string& out) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 // The display page's characters, read the lock-free way every front-end reads them.
 void copy_page_text() {
@@ -62,42 +53,71 @@ void copy_page_text() {
 
 } // namespace
 
-void init_canvas_frames() { canvas = canvas_state{}; }
+void init_canvas_frames() {
+    canvas = canvas_state{};
+}
 
 } // namespace gh
 
 extern "C" {
 
-// Each animation frame: takes the newest ready frame, if any is newer than the one shown, and
-// the page's text with it. 1 when the canvas and the text copy are to be drawn anew.
+// On the animation frame after a wake: takes the newest ready frame, if any is newer than the one
+// shown, and the page's text with it. 1 when the canvas and the text copy are to be drawn anew.
 EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
     using namespace gh;
+    // Before the ring is looked at: a frame finished from now on asks for another draw.
+    platform::clear_window_redraw_request();
     frame_choice choice;
     while (!take_newest_frame(look_at_ring(), choice)) {
     }
     if (choice.chosen < 0) return 0;
     const software_frame& frame = frame_ring[choice.chosen];
     if (frame.order() == canvas.shown_order) return 0;
+    // Only the rows drawn anew since the frame shown, when this frame was copied from it.
+    const bool same_size = frame.width == canvas.width && frame.height == canvas.height;
+    canvas.dirty_top = 0;
+    canvas.dirty_bottom = frame.height - 1;
+    if (same_size && frame.damage_base != 0 && frame.damage_base == canvas.shown_order) {
+        canvas.dirty_top = frame.damage_top;
+        canvas.dirty_bottom = frame.damage_bottom;
+    }
     canvas.shown_order = frame.order();
     canvas.width = frame.width;
     canvas.height = frame.height;
-    const std::size_t pixels = static_cast<std::size_t>(frame.width) * frame.height;
-    canvas.rgba.resize(pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const uint32_t p = frame.pixels[i]; // 0xAARRGGBB
-        uint8_t* o = &canvas.rgba[i * 4];
-        o[0] = static_cast<uint8_t>(p >> 16);
-        o[1] = static_cast<uint8_t>(p >> 8);
-        o[2] = static_cast<uint8_t>(p);
-        o[3] = 255;
+    canvas.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    for (int32_t y = canvas.dirty_top; y <= canvas.dirty_bottom; ++y) {
+        const uint32_t* from = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+        uint8_t* to = &canvas.rgba[static_cast<std::size_t>(y) * frame.width * 4];
+        for (int32_t x = 0; x < frame.width; ++x, to += 4) {
+            const uint32_t p = from[x]; // 0xAARRGGBB
+            to[0] = static_cast<uint8_t>(p >> 16);
+            to[1] = static_cast<uint8_t>(p >> 8);
+            to[2] = static_cast<uint8_t>(p);
+            to[3] = 255;
+        }
     }
     copy_page_text();
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE const uint8_t* gh_frame_rgba() { return gh::canvas.rgba.data(); }
-EMSCRIPTEN_KEEPALIVE int gh_frame_width() { return gh::canvas.width; }
-EMSCRIPTEN_KEEPALIVE int gh_frame_height() { return gh::canvas.height; }
-EMSCRIPTEN_KEEPALIVE const char* gh_page_text() { return gh::canvas.text.c_str(); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* gh_frame_rgba() {
+    return gh::canvas.rgba.data();
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_width() {
+    return gh::canvas.width;
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_height() {
+    return gh::canvas.height;
+}
+// The rows that changed with the frame taken last (none when top > bottom).
+EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_top() {
+    return gh::canvas.dirty_top;
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_bottom() {
+    return gh::canvas.dirty_bottom;
+}
+EMSCRIPTEN_KEEPALIVE const char* gh_page_text() {
+    return gh::canvas.text.c_str();
+}
 
 } // extern "C"

@@ -53,17 +53,30 @@ var GH = typeof document === 'undefined' ? null : (function () {
     announcer.textContent = rows.filter(function (r) { return r.length > 0; }).join('\n');
   }
 
+  // Draws on the animation frame after a wake: only when a new frame is ready.
+  var drawAsked = false;
+  gh.wake = function () {
+    if (running && !drawAsked) {
+      drawAsked = true;
+      requestAnimationFrame(draw);
+    }
+  };
+
   function draw() {
+    drawAsked = false;
     if (!running) return;
     if (Module._gh_take_frame()) {
       var w = Module._gh_frame_width(), h = Module._gh_frame_height();
-      if (canvas.width !== w || canvas.height !== h) {
-        canvas.width = w; canvas.height = h; picture = null;
+      if (canvas.width !== w || canvas.height !== h || !picture) {
+        canvas.width = w; canvas.height = h;
+        picture = context.createImageData(w, h);
       }
-      if (!picture) picture = context.createImageData(w, h);
-      var at = Module._gh_frame_rgba();
-      picture.data.set(HEAPU8.subarray(at, at + w * h * 4));
-      context.putImageData(picture, 0, 0);
+      var top = Module._gh_frame_dirty_top(), bottom = Module._gh_frame_dirty_bottom();
+      if (top <= bottom) {
+        var at = Module._gh_frame_rgba();
+        picture.data.set(HEAPU8.subarray(at + top * w * 4, at + (bottom + 1) * w * 4), top * w * 4);
+        context.putImageData(picture, 0, 0, 0, top, w, bottom - top + 1);
+      }
       var text = UTF8ToString(Module._gh_page_text());
       if (text !== gh.text) {
         gh.text = text;
@@ -76,7 +89,6 @@ var GH = typeof document === 'undefined' ? null : (function () {
       gh.draws.push({ time: gh.lastDrawTime, text: text });
       if (gh.draws.length > 64) gh.draws.shift();
     }
-    requestAnimationFrame(draw);
   }
 
   function sendKey(code, key, modifiers, locks, down) {
@@ -158,7 +170,9 @@ var GH = typeof document === 'undefined' ? null : (function () {
     window.addEventListener('pagehide', function () { if (running) Module._gh_close(); });
     layout();
     keepFocus();
-    requestAnimationFrame(draw);
+    gh.wake();
+    // A safety net, as the window's redisplay tick: a wake lost would leave a frame unshown.
+    setInterval(gh.wake, 250);
   };
 
   gh.cycleScaling = function () {

@@ -26,7 +26,9 @@ void on_alt_enter() {
 
 } // namespace
 
-void init_presenting_state() { init_canvas_frames(); }
+void init_presenting_state() {
+    init_canvas_frames();
+}
 
 int runtime_main(int argc, char** argv, program_body program) {
     prepare_runtime(argc, argv);
@@ -58,12 +60,18 @@ EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int mo
 }
 
 // The page lost the focus (another tab, another window): every held key goes, as the window's.
-EMSCRIPTEN_KEEPALIVE void gh_focus_lost() { gh::window_keys().focus_lost(); }
+EMSCRIPTEN_KEEPALIVE void gh_focus_lost() {
+    gh::window_keys().focus_lost();
+}
 
 // The page has the focus again; the page cannot tell which modifiers are down until they move.
-EMSCRIPTEN_KEEPALIVE void gh_focus_gained() { gh::window_keys().focus_gained({}); }
+EMSCRIPTEN_KEEPALIVE void gh_focus_gained() {
+    gh::window_keys().focus_gained({});
+}
 
 // The page is being closed or reloaded: the program ends in order, as on the window's close.
-EMSCRIPTEN_KEEPALIVE void gh_close() { gh::shared.close_requests.fetch_or(1); }
+EMSCRIPTEN_KEEPALIVE void gh_close() {
+    gh::shared.close_requests.fetch_or(1);
+}
 
 } // extern "C"

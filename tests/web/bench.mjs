@@ -38,14 +38,16 @@ async function cpuOver(browser) {
 }
 
 // A browser with only this page open, so that its processes are the page's.
-async function measure(url, steps) {
+async function measure(url, steps, { game = true } = {}) {
   const chromium = await launch();
   try {
-    const page = await openGame(chromium.browser, url).catch(async () => {
-      const p = await chromium.browser.newPage();
-      await p.goto(url);
-      return p;
-    });
+    let page;
+    if (game) {
+      page = await openGame(chromium.browser, url);
+    } else {
+      page = await chromium.browser.newPage();
+      await page.goto(url, { waitUntil: 'load' });
+    }
     return await steps(page, chromium.browser);
   } finally {
     await chromium.close();
@@ -65,7 +67,8 @@ try {
       GH.draws.find((d) => d.text.includes('brave enough to continue?')).time)));
   const floorLoad = [];
   for (let i = 0; i < 3; i++)
-    floorLoad.push(await measure(floor.url, (page) => page.evaluate(() => performance.now())));
+    floorLoad.push(await measure(floor.url, (page) => page.evaluate(() =>
+      performance.getEntriesByType('navigation')[0].loadEventEnd), { game: false }));
 
   const latencies = [];
   let prompt = 0, waiting = 0;
@@ -88,7 +91,7 @@ try {
     await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
     waiting = await cpuOver(page.browser());
   });
-  const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()));
+  const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
 
   let raw = 0, gz = 0;
   for (const f of readdirSync(site)) {

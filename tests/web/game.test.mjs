@@ -123,9 +123,8 @@ describe('the game in a browser', () => {
     await page.keyboard.down('KeyZ');
     for (let i = 0; i < 4; i++) await page.keyboard.down('KeyZ');
     await page.keyboard.up('KeyZ');
-    const held = await waitForScreen(page, (s) => /^> Z+$/.test(s.row(18).replace(/\s+/g, ' ')),
-      'the held key on the prompt');
-    assert.equal(held.row(18).replace(/\s/g, ''), '>ZZZZZ');
+    // Five presses echo five letters; a release that came before its repeats would leave fewer.
+    await waitForRow(page, 18, '> ZZZZZ');
     assert.equal(await page.evaluate(() => history.length), history);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
     await page.close();

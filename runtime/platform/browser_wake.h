@@ -1,0 +1,10 @@
+// Waking the page's drawing: a finished frame asks the browser's main thread for one animation
+// frame, so that the page draws only when there is something new (as the window's wake does).
+#pragma once
+
+namespace gh::platform {
+
+// Browser main thread, before it looks at the frame ring: the next request posts a wake again.
+void clear_window_redraw_request();
+
+} // namespace gh::platform
