@@ -8,7 +8,7 @@ namespace gh::platform {
 
 // The window system's dialog (the X11 one, or the browser page's); false when there is none.
 bool show_window_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
-                          box_answer& answer);
+                             box_answer& answer);
 
 namespace {
 std::atomic<message_box_backend*> backend{nullptr};

@@ -180,7 +180,7 @@ void set_message_box_owner(unsigned long x_window) {
 }
 
 bool show_window_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
-                          box_answer& answer) {
+                             box_answer& answer) {
     Display* display = open_x_connection();
     if (!display) return false;
     const int screen = DefaultScreen(display);
