@@ -368,6 +368,30 @@ TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, yellow);
 }
 
+// The row the cursor left has no other change: it must still be drawn again, and be among
+// the rows the frame says it changed, or the old cursor stays on the screen.
+TEST_F(frame_builder_test, moving_the_cursor_to_another_row_clears_it_from_the_row_it_left) {
+    test_page page(3, 2);
+    page.put(0, 0, ' ', 0x0F);
+    page.record.cursor_visible = 1;
+    page.record.cursor_start = 0;
+    page.record.cursor_stop = 15; // the whole cell
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+
+    page.record.cursor_row = 2;
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->order(), 2) << "a moved cursor alone produces a frame";
+    expect_uniform_cell(*f, 8, 16, 0, 0, black);
+    if (f->damage_base != 0) {
+        EXPECT_LE(f->damage_top, 0);
+        EXPECT_GE(f->damage_bottom, 15);
+    }
+}
+
 TEST_F(frame_builder_test, deferred_wrap_shows_the_cursor_on_the_next_row_except_on_the_last) {
     test_page page(3, 2);
     struct wrap_case {
