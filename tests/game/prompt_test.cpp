@@ -12,6 +12,7 @@
 #include "game/statement.h"
 #include "game/texts.h"
 #include "game/timed_prompt.h"
+#include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
@@ -37,13 +38,20 @@ std::vector<answer> answers;
 std::atomic<bool> may_prompt{true};
 std::atomic<bool> one_prompt_at_a_time{false}; // each answer then stops the program again
 
+// Holds the program while may_prompt is false; a shutdown ends the wait.
+void wait_until_may_prompt() {
+    while (!may_prompt) {
+        if (shared.stop_threads.load() != 0) park_program_thread();
+        platform::sleep_ms(5);
+    }
+}
+
 // Prompts again and again on row 3 of a cleared screen, recording each command.
 void prompt_program() {
     reset_game_state();
     game.time_allowed = 600;
     start_allowance();
-    while (!may_prompt)
-        platform::sleep_ms(5);
+    wait_until_may_prompt();
     const statements s;
     for (;;) {
         clear_screen();
@@ -64,8 +72,7 @@ void prompt_program() {
         }
         if (one_prompt_at_a_time) may_prompt = false;
         s.end();
-        while (!may_prompt)
-            platform::sleep_ms(5);
+        wait_until_may_prompt();
     }
 }
 
