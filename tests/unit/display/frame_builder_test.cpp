@@ -101,6 +101,18 @@ class frame_builder_test : public ::testing::Test {
                     << "cell " << x << "," << y << " row " << row << " col " << col;
     }
 
+    // A visible cursor filling the whole top-left cell, bright white on black, built in the
+    // cursor's phase.
+    static void build_with_whole_cell_cursor(test_page& page) {
+        page.put(0, 0, ' ', 0x0F);
+        page.record.cursor_visible = 1;
+        page.record.cursor_start = 0;
+        page.record.cursor_stop = 15;
+        shared.build_counter = 8;
+        build_frame_from(&page.record);
+        expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+    }
+
     testing::box_recorder boxes;
 };
 
@@ -346,14 +358,8 @@ TEST_F(frame_builder_test, visible_cursor_is_drawn_in_phase_1_in_the_cell_foregr
 
 TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     test_page page(3, 1);
-    page.put(0, 0, ' ', 0x0F);
     page.put(1, 0, ' ', 0x0F);
-    page.record.cursor_visible = 1;
-    page.record.cursor_start = 0;
-    page.record.cursor_stop = 15; // the whole cell
-    shared.build_counter = 8;
-    build_frame_from(&page.record);
-    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+    ASSERT_NO_FATAL_FAILURE(build_with_whole_cell_cursor(page));
 
     page.record.cursor_column = 2;
     build_frame_from(&page.record);
@@ -372,13 +378,7 @@ TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
 // the rows the frame says it changed, or the old cursor stays on the screen.
 TEST_F(frame_builder_test, moving_the_cursor_to_another_row_clears_it_from_the_row_it_left) {
     test_page page(3, 2);
-    page.put(0, 0, ' ', 0x0F);
-    page.record.cursor_visible = 1;
-    page.record.cursor_start = 0;
-    page.record.cursor_stop = 15; // the whole cell
-    shared.build_counter = 8;
-    build_frame_from(&page.record);
-    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+    ASSERT_NO_FATAL_FAILURE(build_with_whole_cell_cursor(page));
 
     page.record.cursor_row = 2;
     build_frame_from(&page.record);
