@@ -74,14 +74,10 @@ const curses_row curses_keys[] = {
     {KEY_RIGHT, named_key::right, 0},
     {KEY_HOME, named_key::home, 0},
     {KEY_FIND, named_key::home, 0}, // "\e[1~" where terminfo calls it Find
-    {KEY_A1, named_key::home, 0},   // keypad 7
     {KEY_END, named_key::end, 0},
     {KEY_SELECT, named_key::end, 0}, // "\e[4~" where terminfo calls it Select
-    {KEY_C1, named_key::end, 0},     // keypad 1
     {KEY_PPAGE, named_key::page_up, 0},
-    {KEY_A3, named_key::page_up, 0}, // keypad 9
     {KEY_NPAGE, named_key::page_down, 0},
-    {KEY_C3, named_key::page_down, 0}, // keypad 3
     {KEY_IC, named_key::insert, 0},
     {KEY_DC, named_key::delete_key, 0},
     {KEY_ENTER, named_key::enter, 0},
@@ -116,15 +112,36 @@ terminal_key named(named_key key, uint8_t modifiers) {
     return k;
 }
 
+// The keypad's keys in application mode, which some entries name: the characters they are
+// with Num Lock on, as the window has them.
+const struct {
+    int code;
+    const char* name; // extended names, where code is 0
+    char32_t character;
+} keypad_characters[] = {
+    {KEY_A1, nullptr, '7'}, {KEY_A3, nullptr, '9'}, {KEY_B2, nullptr, '5'}, {KEY_C1, nullptr, '1'},
+    {KEY_C3, nullptr, '3'}, {0, "kpADD", '+'},      {0, "kpSUB", '-'},      {0, "kpMUL", '*'},
+    {0, "kpDIV", '/'},      {0, "kpDOT", '.'},      {0, "kpCMA", ','},      {0, "kpZRO", '0'},
+};
+
 terminal_key from_curses_code(int code) {
     for (const curses_row& row : curses_keys)
         if (row.code == code) return named(row.key, row.modifiers);
+    const char* name = keyname(code);
+    for (const auto& keypad : keypad_characters) {
+        if (keypad.code == code || (keypad.name && name && std::strcmp(keypad.name, name) == 0)) {
+            terminal_key k;
+            k.what = terminal_key::kind::character;
+            k.character = keypad.character;
+            return k;
+        }
+    }
     if (code >= KEY_F(1) && code <= KEY_F(63)) {
         const int n = code - KEY_F(1);
         return named(static_cast<named_key>(static_cast<int>(named_key::f1) + n % 12),
                      function_key_modifiers[n / 12]);
     }
-    if (const char* name = keyname(code)) {
+    if (name) {
         for (const extended_name& e : extended_names) {
             const std::size_t length = std::strlen(e.base);
             if (std::strncmp(name, e.base, length) != 0) continue;
@@ -270,15 +287,17 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
     noecho();
     nonl(); // Enter is 13 and Ctrl+J 10, as the keyboard has them
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE); // 8-bit input; the library's output (meta mode on) goes nowhere
+    keypad(stdscr, TRUE); // the entry's key sequences decoded (its output goes nowhere)
+    meta(stdscr, TRUE);   // 8-bit input; the library's output (meta mode on) goes nowhere
     set_escdelay(25);
     define_other_cursor_key_forms();
     if (draw) {
         termios shell{};
         tcgetattr(s->output_fd, &shell);
         const termios program = program_modes(shell);
-        const std::string enter = capability("smcup") + capability("smkx");
+        // The keypad stays in its normal mode: its digits and Enter are then what they are, in
+        // every terminal. The cursor keys' normal forms are known to the library and below.
+        const std::string enter = capability("smcup");
         const std::string leave = "\033[0m\033[?25h" + capability("rmkx") + capability("rmcup");
         terminal_handover::arm(s->output_fd, shell, program, leave, enter);
         tcsetattr(s->output_fd, TCSANOW, &program);
