@@ -273,8 +273,8 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
         // Before the alternate screen, so that it is still there after the game.
         if (draw)
             std::fprintf(stderr,
-                         "Gravenhold does not know the terminal type \"%s\"; it uses xterm's "
-                         "sequences.\n",
+                         "Gravenhold does not know the terminal type \"%s\"; it uses "
+                         "xterm's.\n",
                          type ? type : "");
     }
     // A terminal that cannot place the cursor (TERM=dumb) cannot show the page.

@@ -241,10 +241,20 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
 }
 
 std::string too_small_message(int32_t columns, int32_t rows) {
-    std::string line = "Gravenhold needs 80 x 24; this terminal is " + std::to_string(columns) +
-                       " x " + std::to_string(rows) + ". Ctrl+C leaves.";
-    if (static_cast<int32_t>(line.size()) > columns) line = "Needs 80 x 24. Ctrl+C leaves.";
-    if (static_cast<int32_t>(line.size()) > columns) line = "Needs 80 x 24.";
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    // The longest form that fits.
+    const std::string forms[] = {
+        "Gravenhold needs 80 x 24; this terminal is " + size + ". Ctrl+C leaves.",
+        "Needs 80 x 24; this is " + size + ". Ctrl+C leaves.",
+        "Needs 80 x 24. Ctrl+C leaves.",
+        "Needs 80 x 24.",
+    };
+    std::string line = forms[3];
+    for (const std::string& form : forms)
+        if (static_cast<int32_t>(form.size()) <= columns) {
+            line = form;
+            break;
+        }
     if (static_cast<int32_t>(line.size()) > columns)
         line.resize(static_cast<std::size_t>(std::max(columns, 0)));
     return "\033[0m\033[2J\033[H" + line;
