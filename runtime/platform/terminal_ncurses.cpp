@@ -298,7 +298,10 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
         // The keypad stays in its normal mode: its digits and Enter are then what they are, in
         // every terminal. The cursor keys' normal forms are known to the library and below.
         const std::string enter = capability("smcup");
-        const std::string leave = "\033[0m\033[?25h" + capability("rmkx") + capability("rmcup");
+        // The cursor to the last row first, as full-screen programs leave it: where a terminal
+        // without an alternate screen (GNU screen's default) has the shell go on.
+        const std::string leave =
+            "\033[0m\033[?25h\033[999;1H\033[K" + capability("rmkx") + capability("rmcup");
         terminal_handover::arm(s->output_fd, shell, program, leave, enter);
         tcsetattr(s->output_fd, TCSANOW, &program);
         write_within_limit(s->output_fd, enter);
