@@ -196,9 +196,10 @@ void serve_box_request() {
 } // namespace
 
 std::optional<page_picture> snapshot_display_page() {
-    // Screen changes replace the page structures only under this handshake, and the game
-    // makes none after start-up; a change in progress is waited out.
-    if (shared.screen_change_state.load() != handshake::idle) return std::nullopt;
+    // A screen change replaces the page structures only once no reader holds a guard; one
+    // under way means no picture now.
+    const page_read_guard reading;
+    if (!reading.held()) return std::nullopt;
     const image_record* page = display_image();
     if (!page || !page->is_text || page->mode != 0 || !page->data || !page->palette)
         return std::nullopt;
