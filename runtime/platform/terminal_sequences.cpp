@@ -159,9 +159,11 @@ bool escape_sequence_complete(std::u32string_view after) {
     if (after.empty()) return false;
     if (after[0] != '[' && after[0] != 'O') return true;
     if (after.size() == 1) return false;
-    if (after[0] == '[' && after.size() == 2 && after[1] == '[') return false; // ESC [ [ A
-    if (after[0] == '[' && after.size() == 3 && after[1] == '[') return true;
-    return is_csi_final(after.back()) && !(after[0] == 'O' && after.size() == 1);
+    const char32_t last = after.back();
+    // A control character or anything beyond ASCII ends a broken sequence (dropped).
+    if (last < 0x20 || last > 0x7E) return true;
+    if (after[0] == '[' && after[1] == '[') return after.size() == 3; // ESC [ [ A
+    return is_csi_final(last);
 }
 
 terminal_key decode_escape_sequence(std::u32string_view after) {

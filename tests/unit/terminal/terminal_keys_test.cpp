@@ -153,6 +153,7 @@ TEST_P(terminal_types, sequences_become_the_windows_key_codes) {
         {"\x1b[99~", {}},
         {"\x1b[1;5Y", {}},
         {"\x1bO1;5z", {}},
+        {"\x1b[1\r", {}}, // broken off by a control character: dropped with it
         {"\x0c", pressed('l', {ctrl})},
         {"\xc3\xa9", pressed(0xE9)},       // é: its Latin-1 byte, as the window gives it
         {"\xc2\xa3", pressed(0xA3)},       // the pound sign
