@@ -1,6 +1,7 @@
 #include "runtime/web/canvas_frames.h"
 
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ canvas_state canvas;
 
 // The display page's characters, read the lock-free way every front-end reads them.
 void copy_page_text() {
-    if (shared.screen_change_state.load() != handshake::idle) return;
+    // A screen change waits for this guard before it replaces the pages.
+    const page_read_guard reading;
+    if (!reading.held()) return;
     const image_record* page = display_image();
     if (!page || !page->is_text || !page->data) return;
     std::vector<uint8_t> cells(static_cast<std::size_t>(page->width) * page->height * 2);
@@ -67,6 +70,9 @@ EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
     using namespace gh;
     // Before the ring is looked at: a frame finished from now on asks for another draw.
     platform::clear_window_redraw_request();
+    // Calls the workers posted to this thread (wakes, boxes, the end) run at the latest here,
+    // should their notice have crossed with the thread's last look at its queue.
+    emscripten_main_thread_process_queued_calls();
     frame_choice choice;
     while (!take_newest_frame(look_at_ring(), choice)) {
     }

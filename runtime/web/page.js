@@ -171,8 +171,9 @@ var GH = typeof document === 'undefined' ? null : (function () {
     layout();
     keepFocus();
     gh.wake();
-    // A safety net, as the window's redisplay tick: a wake lost would leave a frame unshown.
-    setInterval(gh.wake, 250);
+    // A safety net, as the window's redisplay tick, that needs no animation frame: a wake lost,
+    // or an animation frame the browser holds back, would leave a frame unshown.
+    setInterval(draw, 250);
   };
 
   gh.cycleScaling = function () {
