@@ -11,6 +11,10 @@ front_end_options take_front_end_options(int argc, char** argv) {
             options.forced = front_end::terminal;
         else if (i > 0 && std::strcmp(argv[i], "--window") == 0)
             options.forced = front_end::window;
+        else if (i > 0 && std::strcmp(argv[i], "--help") == 0)
+            options.help = true;
+        else if (i > 0 && std::strcmp(argv[i], "--version") == 0)
+            options.version = true;
         else
             options.arguments.push_back(argv[i]);
     }

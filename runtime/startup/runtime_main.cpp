@@ -14,6 +14,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/startup/front_end_choice.h"
+#include "runtime/startup/program_information.h"
 #include "runtime/startup/runtime_strings.h"
 #include "runtime/startup/worker_threads.h"
 #include "runtime/display/fonts/fonts.h"
@@ -129,6 +130,11 @@ void prepare_runtime(int argc, char** argv) {
 
 int runtime_main(int argc, char** argv, program_body program) {
     front_end_options options = take_front_end_options(argc, argv);
+    // Answered before anything opens a display or a terminal.
+    if (options.help || options.version) {
+        std::fputs((options.help ? usage_text() : version_line()).c_str(), stdout);
+        return 0;
+    }
     argc = static_cast<int>(options.arguments.size());
     options.arguments.push_back(nullptr);
     argv = options.arguments.data();
