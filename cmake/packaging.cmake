@@ -1,4 +1,5 @@
-# The Debian package: `cpack -G DEB` in a release build. Depends comes from dpkg-shlibdeps on
+# The Debian package: `cpack -G DEB` in the package preset's build (a release build that
+# installs the binary in games/, as Debian's policy has it for games). Depends comes from dpkg-shlibdeps on
 # the installed binary, so it names the runtime libraries the binary really links.
 set(CPACK_PACKAGE_NAME gravenhold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -19,9 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GH_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The first line is the summary; the rest, indented by CPack, the long description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "timed text adventure on an old 80 x 25 text screen
-You have ten minutes to find the cursed King Velmund's crypt, take his gold
+# The long description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "You have ten minutes to find the cursed King Velmund's crypt, take his gold
 statue and decide what to do with it. Commands such as LOOK, NORTH or
 TAKE STATUE are typed at a prompt while the clock counts down on a
 green-on-black 80 x 25 text screen drawn with the VGA code page 437 font.
