@@ -80,7 +80,8 @@ std::vector<uint8_t> draw(int size) {
         for (int x = 0; x < size; ++x) {
             const int cell = x / (glyph_width * scale);
             const int column = x / scale % glyph_width;
-            const uint8_t row = gh::font_data::glyphs_8x16[icon_text[cell] * glyph_height + y / scale];
+            const uint8_t row =
+                gh::font_data::glyphs_8x16[icon_text[cell] * glyph_height + y / scale];
             const auto& colour = (row & (0x80 >> column)) ? ink : paper;
             raw.insert(raw.end(), colour.begin(), colour.end());
         }
@@ -93,7 +94,8 @@ std::vector<uint8_t> png_of(int size) {
     std::vector<uint8_t> header;
     put_u32(header, static_cast<uint32_t>(size));
     put_u32(header, static_cast<uint32_t>(size));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter choice, no interlace
+    header.insert(header.end(),
+                  {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter choice, no interlace
     put_chunk(png, "IHDR", header);
     put_chunk(png, "IDAT", zlib_stored(draw(size)));
     put_chunk(png, "IEND", {});

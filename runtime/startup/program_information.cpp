@@ -4,7 +4,9 @@
 
 namespace gh {
 
-std::string version_line() { return std::string("Gravenhold ") + gravenhold_version + "\n"; }
+std::string version_line() {
+    return std::string("Gravenhold ") + gravenhold_version + "\n";
+}
 
 std::string usage_text() {
     return "Usage: gravenhold [--terminal | --window] [--scale N] [WORD...]\n"

@@ -41,6 +41,21 @@ TEST(front_end_choice, the_options_leave_the_other_arguments_in_order) {
     std::vector<std::string> plain = {"gravenhold"};
     char* only = plain[0].data();
     EXPECT_FALSE(take_front_end_options(1, &only).forced);
+    EXPECT_FALSE(take_front_end_options(1, &only).help);
+    EXPECT_FALSE(take_front_end_options(1, &only).version);
+}
+
+TEST(front_end_choice, help_and_version_are_noted_and_taken_out_but_not_as_the_program_name) {
+    std::vector<std::string> words = {"--help", "go", "--version", "--helpful", "--help"};
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    const front_end_options options =
+        take_front_end_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.version);
+    std::vector<std::string> rest(options.arguments.begin(), options.arguments.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"--help", "go", "--helpful"}));
 }
 
 } // namespace
