@@ -1,0 +1,126 @@
+#include "runtime/display/present_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gh {
+
+screen_setting next_in_alt_enter_cycle(screen_setting current) {
+    constexpr int32_t count = sizeof alt_enter_cycle / sizeof alt_enter_cycle[0];
+    for (int32_t i = 0; i < count; ++i)
+        if (alt_enter_cycle[i] == current) return alt_enter_cycle[(i + 1) % count];
+    // A setting outside the cycle (a window with smoothing) goes on from its mode's first.
+    for (int32_t i = 0; i < count; ++i)
+        if (alt_enter_cycle[i].mode == current.mode) return alt_enter_cycle[(i + 1) % count];
+    return alt_enter_cycle[0];
+}
+
+namespace {
+
+viewport centred(int32_t width, int32_t height, int32_t window_width, int32_t window_height) {
+    viewport view;
+    view.x1 = (window_width - width) / 2;
+    view.y1 = (window_height - height) / 2;
+    view.x2 = view.x1 + width - 1;
+    view.y2 = view.y1 + height - 1;
+    return view;
+}
+
+// The largest picture of the frame's aspect that the window holds, centred.
+viewport aspect_kept(int32_t frame_width, int32_t frame_height, int32_t window_width,
+                     int32_t window_height) {
+    const float window_aspect = static_cast<float>(window_width) / static_cast<float>(window_height);
+    const float frame_aspect = static_cast<float>(frame_width) / static_cast<float>(frame_height);
+    if (window_aspect > frame_aspect) {
+        const auto w = static_cast<int32_t>(static_cast<float>(window_height) * frame_aspect);
+        viewport view = centred(w, window_height, window_width, window_height);
+        view.x1 = window_width / 2 - w / 2; // as full screen always placed it
+        view.x2 = view.x1 + w - 1;
+        return view;
+    }
+    if (window_aspect < frame_aspect) {
+        const auto h = static_cast<int32_t>(static_cast<float>(window_width) / frame_aspect);
+        viewport view = centred(window_width, h, window_width, window_height);
+        view.y1 = window_height / 2 - h / 2;
+        view.y2 = view.y1 + h - 1;
+        return view;
+    }
+    return centred(window_width, window_height, window_width, window_height);
+}
+
+} // namespace
+
+viewport fit_picture(int32_t frame_width, int32_t frame_height, int32_t window_width,
+                     int32_t window_height, screen_setting setting) {
+    viewport view;
+    if (frame_width <= 0 || frame_height <= 0 || window_width <= 0 || window_height <= 0) {
+        view.x2 = std::max(frame_width, 1) - 1;
+        view.y2 = std::max(frame_height, 1) - 1;
+        return view;
+    }
+    if (frame_width == window_width && frame_height == window_height) {
+        view.x2 = frame_width - 1;
+        view.y2 = frame_height - 1;
+        return view; // pixel for pixel, whatever the setting
+    }
+    switch (setting.mode) {
+    case screen_mode::stretched:
+        view = centred(window_width, window_height, window_width, window_height);
+        view.smooth = setting.smooth;
+        break;
+    case screen_mode::aspect_kept:
+        view = aspect_kept(frame_width, frame_height, window_width, window_height);
+        view.smooth = setting.smooth;
+        break;
+    case screen_mode::windowed: {
+        const int32_t whole = std::min(window_width / frame_width, window_height / frame_height);
+        if (whole >= 2) {
+            view = centred(frame_width * whole, frame_height * whole, window_width, window_height);
+        } else {
+            view = aspect_kept(frame_width, frame_height, window_width, window_height);
+            view.smooth = true;
+        }
+        break;
+    }
+    }
+    view.scale_x = static_cast<float>(view.width()) / static_cast<float>(frame_width);
+    view.scale_y = static_cast<float>(view.height()) / static_cast<float>(frame_height);
+    return view;
+}
+
+window_size starting_window_size(int32_t scale, int32_t frame_width, int32_t frame_height,
+                                 int32_t screen_width, int32_t screen_height) {
+    scale = std::max(scale, 1);
+    if (screen_width > 0 && screen_height > 0)
+        scale = std::min(scale, std::min(screen_width / frame_width, screen_height / frame_height));
+    scale = std::max(scale, 1);
+    return {frame_width * scale, frame_height * scale};
+}
+
+present_kind choose_present(const present_facts& f) {
+    const bool band_possible = f.new_frame && f.asked_by_new_frame && !f.window_exposed &&
+                               !f.picture_unshown && !f.paused && !f.commands_waiting &&
+                               !f.settings_pending && f.follows_upload && f.texture_fits;
+    if (!band_possible) return present_kind::whole_frame;
+    if (f.damage_top > f.damage_bottom) return present_kind::nothing_changed;
+    if (f.damage_top < 0 || f.damage_bottom >= f.frame_height) return present_kind::whole_frame;
+    return present_kind::changed_rows;
+}
+
+gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height,
+                     int32_t top, int32_t bottom) {
+    if (view.smooth) {
+        top = std::max(0, top - 1);
+        bottom = std::min(frame_height - 1, bottom + 1);
+    }
+    // Frame row r covers window rows [y1 + r * scale, y1 + (r + 1) * scale).
+    const double scale = view.scale_y;
+    const int32_t first = view.y1 + static_cast<int32_t>(std::floor(top * scale));
+    const int32_t last = view.y1 + static_cast<int32_t>(std::ceil((bottom + 1) * scale)) - 1;
+    const int32_t y1 = std::max(first, view.y1);
+    const int32_t y2 = std::min(last, view.y2);
+    if (y2 < y1) return {view.x1, window_height - 1 - view.y1, view.width(), 0};
+    return {view.x1, window_height - 1 - y2, view.width(), y2 - y1 + 1};
+}
+
+} // namespace gh
