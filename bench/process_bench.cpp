@@ -228,7 +228,8 @@ void measure_scaled_prompt(x11_window_harness& harness, const settings& config,
                            run_result& result) {
     const window_geometry screen = harness.screen_size();
     harness.request_resize(screen.width, screen.height);
-    if (!has_size(harness, screen.width, screen.height)) fail(harness, "cannot maximise the window");
+    if (!has_size(harness, screen.width, screen.height))
+        fail(harness, "cannot maximise the window");
     sleep_for_ms(1000);
     result.maximised_cpu = cpu_percent_over(harness.pid(), config.seconds);
     harness.request_resize(640, 400);

@@ -29,7 +29,8 @@ viewport centred(int32_t width, int32_t height, int32_t window_width, int32_t wi
 // The largest picture of the frame's aspect that the window holds, centred.
 viewport aspect_kept(int32_t frame_width, int32_t frame_height, int32_t window_width,
                      int32_t window_height) {
-    const float window_aspect = static_cast<float>(window_width) / static_cast<float>(window_height);
+    const float window_aspect =
+        static_cast<float>(window_width) / static_cast<float>(window_height);
     const float frame_aspect = static_cast<float>(frame_width) / static_cast<float>(frame_height);
     if (window_aspect > frame_aspect) {
         const auto w = static_cast<int32_t>(static_cast<float>(window_height) * frame_aspect);
@@ -107,8 +108,8 @@ present_kind choose_present(const present_facts& f) {
     return present_kind::changed_rows;
 }
 
-gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height,
-                     int32_t top, int32_t bottom) {
+gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height, int32_t top,
+                     int32_t bottom) {
     if (view.smooth) {
         top = std::max(0, top - 1);
         bottom = std::min(frame_height - 1, bottom + 1);

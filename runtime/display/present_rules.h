@@ -23,8 +23,8 @@ struct screen_setting {
 
 // Alt+Enter steps through these in order and comes back to the first.
 inline constexpr screen_setting alt_enter_cycle[] = {
-    {screen_mode::windowed, false},    {screen_mode::stretched, false},
-    {screen_mode::stretched, true},    {screen_mode::aspect_kept, false},
+    {screen_mode::windowed, false},   {screen_mode::stretched, false},
+    {screen_mode::stretched, true},   {screen_mode::aspect_kept, false},
     {screen_mode::aspect_kept, true},
 };
 screen_setting next_in_alt_enter_cycle(screen_setting current);
@@ -67,10 +67,10 @@ struct present_facts {
     bool window_exposed = false;    // the window system uncovered part of the window
     bool picture_unshown = false;   // a picture drawn during a pause still waits for its swap
     bool paused = false;
-    bool commands_waiting = false;  // render commands due for this frame
-    bool settings_pending = false;  // a full-screen request or a redraw (reshape, smoothing)
-    bool follows_upload = false;    // the frame was copied from the one the texture holds
-    bool texture_fits = false;      // the texture and the viewport are of the frame's size
+    bool commands_waiting = false; // render commands due for this frame
+    bool settings_pending = false; // a full-screen request or a redraw (reshape, smoothing)
+    bool follows_upload = false;   // the frame was copied from the one the texture holds
+    bool texture_fits = false;     // the texture and the viewport are of the frame's size
     int32_t frame_height = 400;
     int32_t damage_top = 0, damage_bottom = -1; // rows drawn anew; top > bottom for none
 };
@@ -84,7 +84,7 @@ struct gl_rect {
 };
 // The window rectangle that holds every pixel drawn from frame rows top..bottom through the
 // viewport. Smoothed scaling also reads the neighbouring row on each side.
-gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height,
-                     int32_t top, int32_t bottom);
+gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height, int32_t top,
+                     int32_t bottom);
 
 } // namespace gh

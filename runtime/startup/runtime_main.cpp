@@ -162,8 +162,7 @@ int runtime_main(int argc, char** argv, program_body program) {
     const front_end chosen =
         choose_front_end(options.forced, x == platform::x_display_status::ready, on_a_terminal);
     if (chosen == front_end::terminal && !start_terminal(on_a_terminal)) platform::end_process(1);
-    if (chosen == front_end::window && x != platform::x_display_status::ready)
-        explain_no_window(x);
+    if (chosen == front_end::window && x != platform::x_display_status::ready) explain_no_window(x);
 
     prepare_runtime(argc, argv);
     if (chosen == front_end::window) set_alt_enter_handler(on_alt_enter);
@@ -183,7 +182,8 @@ int runtime_main(int argc, char** argv, program_body program) {
                                                   glutGet(GLUT_SCREEN_WIDTH),
                                                   glutGet(GLUT_SCREEN_HEIGHT));
     glutInitWindowSize(size.width, size.height);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) explain_no_window(platform::x_display_status::no_opengl);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0)
+        explain_no_window(platform::x_display_status::no_opengl);
     // Closing the window must never end the process behind the display thread's back.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");

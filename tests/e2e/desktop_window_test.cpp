@@ -165,24 +165,28 @@ TEST_F(desktop, a_maximised_window_shows_the_picture_scaled_and_centred) {
     maximise.xclient.message_type = XInternAtom(other_, "_NET_WM_STATE", False);
     maximise.xclient.format = 32;
     maximise.xclient.data.l[0] = 1; // add
-    maximise.xclient.data.l[1] = static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    maximise.xclient.data.l[2] = static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    maximise.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    maximise.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
     XSendEvent(other_, DefaultRootWindow(other_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &maximise);
     XSync(other_, False);
     ASSERT_TRUE(harness.wait_for_geometry([&](const window_geometry& g) {
         return g.width == screen.width && g.height > screen.height * 9 / 10;
-    })) << "not maximised: " << harness.geometry().width << " x " << harness.geometry().height;
+    })) << "not maximised: "
+        << harness.geometry().width << " x " << harness.geometry().height;
     const window_geometry maximised = harness.geometry();
     const int32_t scale = std::min(maximised.width / 640, maximised.height / 400);
     ASSERT_GE(scale, 2);
     const int32_t x = (maximised.width - 640 * scale) / 2, y = (maximised.height - 400 * scale) / 2;
     EXPECT_TRUE(harness.wait_for_capture([&](const capture& c) {
         return c.width == maximised.width &&
-               at_introduction(decode_screen(c, static_cast<float>(scale),
-                                             static_cast<float>(scale), x, y)) &&
+               at_introduction(
+                   decode_screen(c, static_cast<float>(scale), static_cast<float>(scale), x, y)) &&
                c.at(x - 1, y + 8) == 0 && c.at(x + 4, y - 1) == 0; // black around it
-    })) << "the picture is not " << scale << " x, centred";
+    })) << "the picture is not "
+        << scale << " x, centred";
     harness.tap(XK_space);
     ASSERT_TRUE(wait_until([&] {
         const std::optional<capture> c = harness.capture_window();
@@ -199,9 +203,10 @@ TEST_F(desktop, a_maximised_window_shows_the_picture_scaled_and_centred) {
 TEST_F(desktop, scale_2_starts_the_window_at_1280_by_800) {
     ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {"--scale", "2"}, {}, ""}));
     ASSERT_TRUE(harness.find_window()) << harness.error();
-    EXPECT_TRUE(harness.wait_for_geometry(
-        [](const window_geometry& g) { return g.width == 1280 && g.height == 800; }))
-        << harness.geometry().width << " x " << harness.geometry().height;
+    EXPECT_TRUE(harness.wait_for_geometry([](const window_geometry& g) {
+        return g.width == 1280 && g.height == 800;
+    })) << harness.geometry().width
+        << " x " << harness.geometry().height;
     EXPECT_TRUE(harness.wait_for_capture(
         [](const capture& c) { return at_introduction(decode_screen(c, 2.0f, 2.0f, 0, 0)); }));
     harness.request_close();

@@ -39,8 +39,8 @@ TEST_F(no_opengl, asked_for_the_window_it_says_what_is_missing_and_ends_with_cod
 }
 
 TEST_F(no_opengl, with_no_terminal_it_says_what_is_missing_and_ends_with_code_1) {
-    const std::string command = "DISPLAY=" + server.name() + " " GH_GAME_PROGRAM
-                                " </dev/null 2>&1 | cat";
+    const std::string command =
+        "DISPLAY=" + server.name() + " " GH_GAME_PROGRAM " </dev/null 2>&1 | cat";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -51,8 +51,8 @@ TEST_F(no_opengl, with_no_terminal_it_says_what_is_missing_and_ends_with_code_1)
     EXPECT_EQ(output, no_opengl_sentence + server.name() +
                           "\" offers no OpenGL (GLX) (gravenhold --terminal plays in a terminal "
                           "instead).\n");
-    const std::string exit_code = "DISPLAY=" + server.name() + " " GH_GAME_PROGRAM
-                                  " </dev/null >/dev/null 2>&1";
+    const std::string exit_code =
+        "DISPLAY=" + server.name() + " " GH_GAME_PROGRAM " </dev/null >/dev/null 2>&1";
     const int status = std::system(exit_code.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

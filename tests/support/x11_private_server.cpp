@@ -90,9 +90,10 @@ private_x_server::private_x_server(int depth, bool window_manager, bool opengl) 
         error_ = "pipe failed";
         return;
     }
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                          "0", "1280x1024x" + std::to_string(depth), "-nolisten",
-                                          "tcp"};
+    std::vector<std::string> arguments = {
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          "1280x1024x" + std::to_string(depth),
+        "-nolisten", "tcp"};
     if (!opengl) arguments.insert(arguments.end(), {"-extension", "GLX"});
     server_ = spawn(arguments, "", fds[1]);
     close(fds[1]);

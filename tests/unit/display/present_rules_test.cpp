@@ -142,8 +142,7 @@ TEST(changed_band, table) {
         // Smoothed: rows 15-32, window rows 40.5 up to 89.1: 40 to 89.
         {"aspect kept smoothed", 1920, 1080, aspect_smooth, 16, 31, {96, 990, 1728, 50}},
         {"smoothed at the top edge", 1920, 1080, stretched_smooth, 0, 15, {0, 1034, 1920, 46}},
-        {"smoothed at the bottom edge", 1920, 1080, stretched_smooth, 384, 399,
-         {0, 0, 1920, 46}},
+        {"smoothed at the bottom edge", 1920, 1080, stretched_smooth, 384, 399, {0, 0, 1920, 46}},
         // 1.25 x smoothed, 50 rows of bar above: rows 15-32, window rows 68.75 up to 91.25.
         {"window 800x600, smoothed", 800, 600, windowed, 16, 31, {0, 508, 800, 24}},
     };
