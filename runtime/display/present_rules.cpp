@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace gh {
 
@@ -108,20 +109,56 @@ present_kind choose_present(const present_facts& f) {
     return present_kind::changed_rows;
 }
 
-gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height, int32_t top,
-                     int32_t bottom) {
-    if (view.smooth) {
-        top = std::max(0, top - 1);
-        bottom = std::min(frame_height - 1, bottom + 1);
+frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
+                           int32_t top, int32_t bottom) {
+    frame_rect changed{width, top, -1, bottom};
+    for (int32_t y = top; y <= bottom; ++y) {
+        const uint32_t* old_row = before + static_cast<std::size_t>(y) * width;
+        const uint32_t* new_row = after + static_cast<std::size_t>(y) * width;
+        int32_t x = 0;
+        while (x < changed.left && old_row[x] == new_row[x])
+            ++x;
+        if (x == width) continue; // the row is the same
+        changed.left = std::min(changed.left, x);
+        int32_t last = width - 1;
+        while (last > changed.right && old_row[last] == new_row[last])
+            --last;
+        changed.right = std::max(changed.right, last);
     }
-    // Frame row r covers window rows [y1 + r * scale, y1 + (r + 1) * scale).
-    const double scale = view.scale_y;
-    const int32_t first = view.y1 + static_cast<int32_t>(std::floor(top * scale));
-    const int32_t last = view.y1 + static_cast<int32_t>(std::ceil((bottom + 1) * scale)) - 1;
-    const int32_t y1 = std::max(first, view.y1);
-    const int32_t y2 = std::min(last, view.y2);
-    if (y2 < y1) return {view.x1, window_height - 1 - view.y1, view.width(), 0};
-    return {view.x1, window_height - 1 - y2, view.width(), y2 - y1 + 1};
+    if (changed.right < changed.left) return frame_rect{};
+    return changed;
+}
+
+namespace {
+
+// The window pixels [first, last] that frame pixels from..to cover at the scale, from the
+// viewport's edge at origin.
+void map_span(int32_t from, int32_t to, double scale, int32_t origin, int32_t& first,
+              int32_t& last) {
+    // Frame pixel i covers window pixels [origin + i * scale, origin + (i + 1) * scale).
+    first = origin + static_cast<int32_t>(std::floor(from * scale));
+    last = origin + static_cast<int32_t>(std::ceil((to + 1) * scale)) - 1;
+}
+
+} // namespace
+
+gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_width,
+                     int32_t frame_height, frame_rect changed) {
+    if (view.smooth) {
+        changed.left = std::max(0, changed.left - 1);
+        changed.right = std::min(frame_width - 1, changed.right + 1);
+        changed.top = std::max(0, changed.top - 1);
+        changed.bottom = std::min(frame_height - 1, changed.bottom + 1);
+    }
+    int32_t x1, x2, y1, y2;
+    map_span(changed.left, changed.right, view.scale_x, view.x1, x1, x2);
+    map_span(changed.top, changed.bottom, view.scale_y, view.y1, y1, y2);
+    x1 = std::max(x1, view.x1);
+    x2 = std::min(x2, view.x2);
+    y1 = std::max(y1, view.y1);
+    y2 = std::min(y2, view.y2);
+    if (x2 < x1 || y2 < y1) return {view.x1, window_height - 1 - view.y1, 0, 0};
+    return {x1, window_height - 1 - y2, x2 - x1 + 1, y2 - y1 + 1};
 }
 
 } // namespace gh

@@ -82,9 +82,19 @@ struct gl_rect {
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool operator==(const gl_rect&) const = default;
 };
-// The window rectangle that holds every pixel drawn from frame rows top..bottom through the
-// viewport. Smoothed scaling also reads the neighbouring row on each side.
-gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_height, int32_t top,
-                     int32_t bottom);
+// A rectangle of frame pixels, inclusive, origin top left.
+struct frame_rect {
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+    bool operator==(const frame_rect&) const = default;
+};
+// The columns that differ between two pictures in rows top..bottom (both `width` pixels a
+// row): the rows with the span of those columns, or an empty rectangle when none differs.
+frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
+                           int32_t top, int32_t bottom);
+// The window rectangle that holds every pixel drawn from the frame rectangle through the
+// viewport. Smoothed scaling also reads the neighbouring pixel on each side.
+gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_width,
+                     int32_t frame_height, frame_rect changed);
 
 } // namespace gh

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -133,10 +135,11 @@ void draw_letterbox_bars() {
 }
 
 // Presenting only what changed ---------------------------------------------------------------
-// A text screen changes a few rows at a time (the countdown, the echo). When the back buffer
-// still holds the picture on the screen, only the rows the builder drew are uploaded, drawn
-// (scissored to their rectangle in the window, at whatever scale) and copied to the window.
-// choose_present says when; anything else takes the whole-frame path.
+// A text screen changes a few cells at a time (the countdown, the echo). When the back buffer
+// still holds the picture on the screen, only the rows the builder drew are uploaded, and only
+// the columns of them that differ from the uploaded picture are drawn (scissored to their
+// rectangle in the window, at whatever scale) and copied to the window. choose_present says
+// when; anything else takes the whole-frame path.
 
 void swap_whole_frame() {
     window_backend& window = window_system();
@@ -160,12 +163,24 @@ void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
 // back buffer undefined) the whole picture is drawn once and still only the rows are copied.
 bool present_changed_rows(const software_frame& frame) {
     presenter_state& p = presenter;
-    const int32_t top = frame.damage_top;
-    const int32_t bottom = frame.damage_bottom;
-    if (!replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, top, bottom))
+    const std::size_t pixel_count = static_cast<std::size_t>(frame.width) * frame.height;
+    if (p.uploaded_pixels.size() != pixel_count) return false;
+    const frame_rect changed = changed_columns(p.uploaded_pixels.data(), frame.pixels, frame.width,
+                                               frame.damage_top, frame.damage_bottom);
+    if (changed.empty()) { // drawn again the same: the window shows this picture already
+        p.uploaded_order = frame.order();
+        return true;
+    }
+    if (!replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, changed.top,
+                                   changed.bottom))
         return false;
+    const std::size_t first = static_cast<std::size_t>(changed.top) * frame.width;
+    const std::size_t count =
+        static_cast<std::size_t>(changed.bottom - changed.top + 1) * frame.width;
+    std::copy_n(frame.pixels + first, count,
+                p.uploaded_pixels.begin() + static_cast<std::ptrdiff_t>(first));
     p.uploaded_order = frame.order();
-    const gl_rect band = changed_band(p.view, p.window_height, frame.height, top, bottom);
+    const gl_rect band = changed_band(p.view, p.window_height, frame.width, frame.height, changed);
     gl_backend& api = gl();
     set_render_dest(0);
     const bool band_alone = p.back_buffer_current;
@@ -370,7 +385,11 @@ void present_frame() {
 
     set_render_dest(0);
     gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_software_screen(frame, choice.chosen != choice.previously_shown);
+    const bool is_new = choice.chosen != choice.previously_shown;
+    draw_software_screen(frame, is_new);
+    if (is_new || p.uploaded_order != frame.order())
+        p.uploaded_pixels.assign(
+            frame.pixels, frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
     p.uploaded_order = frame.order();
     run_render_commands(2);
     run_render_commands(4);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "runtime/display/frame_builder.h"
 #include "runtime/display/present_rules.h"
@@ -75,6 +76,9 @@ struct presenter_state {
     // (after a copy to the window, or a swap that reports a back buffer of age 1).
     int64_t uploaded_order = 0;
     bool back_buffer_current = false;
+    // A copy of the pixels the texture holds: a frame's changed rows are compared with it to
+    // find their changed columns, so that a scaled picture draws and copies only those.
+    std::vector<uint32_t> uploaded_pixels;
     viewport view; // recomputed on every whole present
 };
 

@@ -4,6 +4,8 @@
 
 #include "runtime/display/present_rules.h"
 
+#include <vector>
+
 namespace gh {
 namespace {
 
@@ -149,12 +151,41 @@ TEST(changed_band, table) {
     for (const band_case& c : cases) {
         SCOPED_TRACE(c.name);
         const viewport v = fit_picture(640, 400, c.window_w, c.window_h, c.setting);
-        const gl_rect r = changed_band(v, c.window_h, 400, c.top, c.bottom);
+        const gl_rect r = changed_band(v, c.window_h, 640, 400, {0, c.top, 639, c.bottom});
         EXPECT_EQ(r.x, c.expected.x);
         EXPECT_EQ(r.y, c.expected.y);
         EXPECT_EQ(r.width, c.expected.width);
         EXPECT_EQ(r.height, c.expected.height);
     }
+}
+
+// The countdown's few cells at 6 x 5.4 (3840 x 2160 stretched): only their columns.
+TEST(changed_band, of_some_columns) {
+    const viewport stretched_4k = fit_picture(640, 400, 3840, 2160, stretched);
+    EXPECT_EQ(changed_band(stretched_4k, 2160, 640, 400, {256, 16, 351, 31}),
+              (gl_rect{1536, 1987, 576, 87})); // 86.4 to 172.8: rows 86 to 172
+    EXPECT_EQ(
+        changed_band(fit_picture(640, 400, 1920, 1061, windowed), 1061, 640, 400, {8, 16, 15, 31}),
+        (gl_rect{336, 867, 16, 32}));
+    const viewport smooth = fit_picture(640, 400, 1920, 1080, aspect_smooth);
+    EXPECT_EQ(changed_band(smooth, 1080, 640, 400, {0, 0, 0, 0}), (gl_rect{96, 1074, 6, 6}))
+        << "one pixel and its neighbours, 2.7 x, clipped at the picture's corner";
+}
+
+TEST(changed_columns, spans_the_columns_that_differ_in_the_rows) {
+    constexpr int32_t width = 8;
+    std::vector<uint32_t> before(width * 4, 0), after = before;
+    EXPECT_TRUE(changed_columns(before.data(), after.data(), width, 0, 3).empty());
+    after[1 * width + 5] = 1;
+    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{5, 0, 5, 3}));
+    after[3 * width + 2] = 1;
+    after[3 * width + 6] = 1;
+    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{2, 0, 6, 3}));
+    after[2 * width + 0] = 1;
+    after[2 * width + 7] = 1;
+    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 2, 3), (frame_rect{0, 2, 7, 3}));
+    EXPECT_TRUE(changed_columns(before.data(), after.data(), width, 0, 0).empty())
+        << "only the rows asked about";
 }
 
 } // namespace

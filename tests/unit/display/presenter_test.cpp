@@ -50,9 +50,9 @@ class presenter_test : public ::testing::Test {
     }
     // A frame copied from the shown one with rows top..bottom drawn anew, as the builder makes
     // it; the calls so far are forgotten.
-    void follow_shown(int slot, int32_t top, int32_t bottom) {
+    void follow_shown(int slot, int32_t top, int32_t bottom, uint32_t colour = 2) {
         const int64_t base = last_built_order.load();
-        ready_frame(slot, 2);
+        ready_frame(slot, colour);
         frame_ring[slot].damage_base = base;
         frame_ring[slot].damage_top = top;
         frame_ring[slot].damage_bottom = bottom;
@@ -180,7 +180,7 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
 
     // Without the copy the rows are still all that is uploaded, and the frame is swapped whole.
     window.offers_copy = false;
-    follow_shown(2, 16, 31);
+    follow_shown(2, 16, 31, 3);
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
     EXPECT_EQ(window.swaps, 1);
@@ -205,6 +205,20 @@ TEST_F(presenter_test, scaled_pictures_are_presented_by_their_changed_rows_too) 
     using rect = std::array<int32_t, 4>;
     EXPECT_EQ(window.copies, (std::vector<rect>{rect{96, 993, 1728, 44}}));
     EXPECT_EQ(window.swaps, 0);
+
+    // Rows drawn anew but changed in a few columns only: those columns are drawn and copied.
+    follow_shown(1, 16, 31);
+    frame_ring[1].pixels[20 * 640 + 100] = 7;
+    frame_ring[1].pixels[30 * 640 + 107] = 7;
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1) << "whole rows are uploaded";
+    EXPECT_EQ(window.copies, (std::vector<rect>{rect{366, 993, 22, 44}})); // 270 to 291.6
+    follow_shown(0, 16, 31); // drawn again the same: nothing to do
+    frame_ring[0].pixels[20 * 640 + 100] = 7;
+    frame_ring[0].pixels[30 * 640 + 107] = 7;
+    present_for_new_frame();
+    EXPECT_TRUE(gl_calls.calls.empty());
+    EXPECT_TRUE(window.copies.empty());
 }
 
 TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
