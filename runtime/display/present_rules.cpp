@@ -102,8 +102,11 @@ window_size starting_window_size(int32_t scale, int32_t frame_width, int32_t fra
 present_kind choose_present(const present_facts& f) {
     const bool band_possible = f.new_frame && f.asked_by_new_frame && !f.window_exposed &&
                                !f.picture_unshown && !f.paused && !f.commands_waiting &&
-                               !f.settings_pending && f.follows_upload && f.texture_fits;
+                               !f.settings_pending && f.texture_fits;
     if (!band_possible) return present_kind::whole_frame;
+    // A presenter that fell behind (a slow whole present at a large size) would otherwise draw
+    // whole frames for ever, each one making it fall behind again.
+    if (!f.follows_upload) return present_kind::changed_somewhere;
     if (f.damage_top > f.damage_bottom) return present_kind::nothing_changed;
     if (f.damage_top < 0 || f.damage_bottom >= f.frame_height) return present_kind::whole_frame;
     return present_kind::changed_rows;
@@ -111,21 +114,21 @@ present_kind choose_present(const present_facts& f) {
 
 frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
                            int32_t top, int32_t bottom) {
-    frame_rect changed{width, top, -1, bottom};
+    frame_rect changed{width, bottom + 1, -1, top - 1};
     for (int32_t y = top; y <= bottom; ++y) {
         const uint32_t* old_row = before + static_cast<std::size_t>(y) * width;
         const uint32_t* new_row = after + static_cast<std::size_t>(y) * width;
-        int32_t x = 0;
-        while (x < changed.left && old_row[x] == new_row[x])
-            ++x;
-        if (x == width) continue; // the row is the same
-        changed.left = std::min(changed.left, x);
+        const auto first = std::mismatch(old_row, old_row + width, new_row);
+        if (first.first == old_row + width) continue; // the row is the same
         int32_t last = width - 1;
-        while (last > changed.right && old_row[last] == new_row[last])
+        while (old_row[last] == new_row[last])
             --last;
+        changed.left = std::min(changed.left, static_cast<int32_t>(first.first - old_row));
         changed.right = std::max(changed.right, last);
+        changed.top = std::min(changed.top, y);
+        changed.bottom = y;
     }
-    if (changed.right < changed.left) return frame_rect{};
+    if (changed.empty()) return frame_rect{};
     return changed;
 }
 

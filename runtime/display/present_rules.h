@@ -55,8 +55,11 @@ window_size starting_window_size(int32_t scale, int32_t frame_width, int32_t fra
 
 // What a present has to do with a frame.
 enum class present_kind {
-    whole_frame,     // upload, draw and swap the whole picture
-    changed_rows,    // upload, draw and show only the band of rows the builder drew
+    whole_frame,  // upload, draw and swap the whole picture
+    changed_rows, // upload, draw and show only the band of rows the builder drew
+    // The frame follows a frame the presenter skipped: compared whole with the uploaded
+    // picture, only what differs is uploaded, drawn and shown.
+    changed_somewhere,
     nothing_changed, // the window shows this picture already
 };
 
@@ -88,8 +91,8 @@ struct frame_rect {
     bool empty() const { return right < left || bottom < top; }
     bool operator==(const frame_rect&) const = default;
 };
-// The columns that differ between two pictures in rows top..bottom (both `width` pixels a
-// row): the rows with the span of those columns, or an empty rectangle when none differs.
+// What differs between two pictures in rows top..bottom (both `width` pixels a row): the
+// rectangle around it, or an empty rectangle when nothing differs.
 frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
                            int32_t top, int32_t bottom);
 // The window rectangle that holds every pixel drawn from the frame rectangle through the

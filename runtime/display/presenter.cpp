@@ -161,12 +161,12 @@ void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
 // True when the frame was shown by its changed rows alone. The rows are drawn alone when the
 // back buffer holds the picture on the screen; otherwise (after a whole swap, which leaves the
 // back buffer undefined) the whole picture is drawn once and still only the rows are copied.
-bool present_changed_rows(const software_frame& frame) {
+bool present_changed_rows(const software_frame& frame, int32_t top, int32_t bottom) {
     presenter_state& p = presenter;
     const std::size_t pixel_count = static_cast<std::size_t>(frame.width) * frame.height;
     if (p.uploaded_pixels.size() != pixel_count) return false;
-    const frame_rect changed = changed_columns(p.uploaded_pixels.data(), frame.pixels, frame.width,
-                                               frame.damage_top, frame.damage_bottom);
+    const frame_rect changed =
+        changed_columns(p.uploaded_pixels.data(), frame.pixels, frame.width, top, bottom);
     if (changed.empty()) { // drawn again the same: the window shows this picture already
         p.uploaded_order = frame.order();
         return true;
@@ -365,8 +365,12 @@ void present_frame() {
     const int64_t built = last_built_order.load();
     const present_kind kind = choose_present(facts_for(frame, choice));
     if (kind == present_kind::nothing_changed) p.uploaded_order = frame.order();
-    if (kind == present_kind::nothing_changed ||
-        (kind == present_kind::changed_rows && present_changed_rows(frame))) {
+    const bool shown_in_part =
+        (kind == present_kind::changed_rows &&
+         present_changed_rows(frame, frame.damage_top, frame.damage_bottom)) ||
+        (kind == present_kind::changed_somewhere &&
+         present_changed_rows(frame, 0, frame.height - 1));
+    if (kind == present_kind::nothing_changed || shown_in_part) {
         p.last_rendered_order = built;
         p.in_present = false;
         return;

@@ -107,8 +107,8 @@ TEST(choose_present, table) {
          present_kind::whole_frame},
         {"Alt+Enter or a reshape", [](present_facts& f) { f.settings_pending = true; },
          present_kind::whole_frame},
-        {"does not follow the upload", [](present_facts& f) { f.follows_upload = false; },
-         present_kind::whole_frame},
+        {"follows a frame never shown", [](present_facts& f) { f.follows_upload = false; },
+         present_kind::changed_somewhere},
         {"another size", [](present_facts& f) { f.texture_fits = false; },
          present_kind::whole_frame},
         {"rows outside the frame", [](present_facts& f) { f.damage_bottom = 400; },
@@ -172,15 +172,15 @@ TEST(changed_band, of_some_columns) {
         << "one pixel and its neighbours, 2.7 x, clipped at the picture's corner";
 }
 
-TEST(changed_columns, spans_the_columns_that_differ_in_the_rows) {
+TEST(changed_columns, is_the_rectangle_around_what_differs_in_the_rows) {
     constexpr int32_t width = 8;
     std::vector<uint32_t> before(width * 4, 0), after = before;
     EXPECT_TRUE(changed_columns(before.data(), after.data(), width, 0, 3).empty());
     after[1 * width + 5] = 1;
-    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{5, 0, 5, 3}));
+    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{5, 1, 5, 1}));
     after[3 * width + 2] = 1;
     after[3 * width + 6] = 1;
-    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{2, 0, 6, 3}));
+    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{2, 1, 6, 3}));
     after[2 * width + 0] = 1;
     after[2 * width + 7] = 1;
     EXPECT_EQ(changed_columns(before.data(), after.data(), width, 2, 3), (frame_rect{0, 2, 7, 3}));

@@ -171,12 +171,14 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
     EXPECT_EQ(window.swaps, 1);
     EXPECT_TRUE(window.copies.empty());
 
-    // A frame that does not follow the uploaded one is drawn whole.
-    follow_shown(0, 16, 31);
+    // A frame that follows one the presenter skipped is compared whole with the uploaded
+    // picture, and what differs (here all of it) is shown.
+    follow_shown(0, 16, 31, 5);
     frame_ring[0].damage_base = 1;
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
-    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
+    EXPECT_EQ(window.swaps, 0);
 
     // Without the copy the rows are still all that is uploaded, and the frame is swapped whole.
     window.offers_copy = false;
@@ -206,13 +208,14 @@ TEST_F(presenter_test, scaled_pictures_are_presented_by_their_changed_rows_too) 
     EXPECT_EQ(window.copies, (std::vector<rect>{rect{96, 993, 1728, 44}}));
     EXPECT_EQ(window.swaps, 0);
 
-    // Rows drawn anew but changed in a few columns only: those columns are drawn and copied.
+    // Rows drawn anew but changed in a few pixels only: their rectangle is drawn and copied.
     follow_shown(1, 16, 31);
     frame_ring[1].pixels[20 * 640 + 100] = 7;
     frame_ring[1].pixels[30 * 640 + 107] = 7;
     present_for_new_frame();
-    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1) << "whole rows are uploaded";
-    EXPECT_EQ(window.copies, (std::vector<rect>{rect{366, 993, 22, 44}})); // 270 to 291.6
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x11 at 20"), 1) << "whole rows are uploaded";
+    // Columns 270 to 291.6 and rows 54 to 83.7 of the picture.
+    EXPECT_EQ(window.copies, (std::vector<rect>{rect{366, 996, 22, 30}}));
     follow_shown(0, 16, 31); // drawn again the same: nothing to do
     frame_ring[0].pixels[20 * 640 + 100] = 7;
     frame_ring[0].pixels[30 * 640 + 107] = 7;
