@@ -246,12 +246,22 @@ void select_page_zero_everywhere() {
     screen.display = screen.destination = screen.source = record_at(n);
 }
 
+// Readers beside the frame builder (page_read_guard) and whether the pages are being
+// replaced: each side announces itself before it looks at the other, so one of the two
+// always sees the other.
+std::atomic<int32_t> page_readers{0};
+std::atomic<bool> pages_changing{false};
+
 // Keeps the frame builder off the page structures while they are replaced. Without
-// automatic display no builder runs concurrently, so no handshake is needed then.
+// automatic display no builder runs concurrently, so no handshake is needed then. Readers
+// beside the builder read at any time: their guards are waited out always.
 class screen_change_guard {
   public:
     screen_change_guard()
         : taken_(shared.auto_display.load() != 0 && shared.display_started.load() != 0) {
+        pages_changing.store(true);
+        while (page_readers.load() != 0)
+            platform::yield_processor();
         if (!taken_) return;
         shared.screen_change_state = handshake::requested;
         while (shared.screen_change_state.load() != handshake::granted) {
@@ -263,6 +273,7 @@ class screen_change_guard {
     ~screen_change_guard() {
         shared.previous_frame_valid = 0;
         if (taken_) shared.screen_change_state = handshake::idle;
+        pages_changing.store(false);
     }
     screen_change_guard(const screen_change_guard&) = delete;
     screen_change_guard& operator=(const screen_change_guard&) = delete;
@@ -324,6 +335,16 @@ int32_t resolve(int32_t page_or_handle, int32_t invalid_error) {
 }
 
 } // namespace
+
+page_read_guard::page_read_guard() {
+    page_readers.fetch_add(1);
+    held_ = !pages_changing.load();
+    if (!held_) page_readers.fetch_sub(1);
+}
+
+page_read_guard::~page_read_guard() {
+    if (held_) page_readers.fetch_sub(1);
+}
 
 void init_image_table() {
     for (int32_t c = 0; c < screen.chunk_count; ++c) {

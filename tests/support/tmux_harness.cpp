@@ -230,6 +230,12 @@ std::string tmux_terminal::read_file(const std::string& name) const {
     return text;
 }
 
+std::string tmux_terminal::pane(const std::string& format) const {
+    std::string text = tmux({"display-message", "-p", "-t", session_, format}).value_or("");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 pid_t tmux_terminal::program_pid() const {
     const std::string text = read_file("pid");
     return text.empty() ? 0 : static_cast<pid_t>(std::atoi(text.c_str()));

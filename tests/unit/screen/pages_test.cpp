@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -378,6 +379,23 @@ TEST_F(pages_test, no_handshake_without_automatic_display) {
     switch_to_80x50(); // would hang waiting for an answer if it asked
     EXPECT_EQ(page_stride(), 8000);
     EXPECT_EQ(shared.screen_change_state.load(), handshake::idle);
+}
+
+TEST_F(pages_test, a_screen_change_waits_for_a_reader_beside_the_builder) {
+    std::atomic<bool> changed{false};
+    std::optional<page_read_guard> reading(std::in_place);
+    ASSERT_TRUE(reading->held());
+    std::thread change([&] {
+        set_screen_mode(0, 0, 0, 0);
+        changed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(changed.load()) << "the pages were replaced under a reader";
+    EXPECT_FALSE(page_read_guard().held()) << "a reader while the change waits gets no page";
+    reading.reset();
+    change.join();
+    EXPECT_TRUE(changed.load());
+    EXPECT_TRUE(page_read_guard().held());
 }
 
 } // namespace
