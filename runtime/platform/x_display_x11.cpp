@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "runtime/platform/x_connection.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

@@ -1,4 +1,5 @@
 #include "tests/support/tmux_harness.h"
+#include "tests/support/trimmed.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -77,11 +78,6 @@ echo "program ended"
 mv "$dir/status.part" "$dir/status"
 exec sleep 3600
 )";
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 } // namespace
 

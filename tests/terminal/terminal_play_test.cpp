@@ -138,6 +138,17 @@ TEST_F(terminal_game, introduction_key_countdown_echo_look_and_ctrl_c) {
     EXPECT_EQ(screen_text(term->rows()).find(closing_prompt), std::string::npos);
 }
 
+// The harness clears COLORTERM, so every other test runs on the 256-colour path.
+TEST_F(terminal_game, a_truecolor_terminal_gets_24_bit_colours) {
+    start({GH_GAME_PROGRAM}, 80, 25, {{"COLORTERM", "truecolor"}});
+    expect_intro();
+    const std::string screen = term->rows_with_attributes();
+    EXPECT_NE(screen.find("38;2;0;170;0"), std::string::npos) << screen; // green, exactly
+    EXPECT_EQ(screen.find("38;5;"), std::string::npos) << screen;
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
 TEST_F(terminal_game, the_statue_returned_to_the_crypt) {
     start_game({"--terminal"});
     expect_intro();

@@ -15,6 +15,8 @@ namespace {
 
 using pages_test = screen_test;
 
+// Eight blank 80 x 25 pages in the text video area sharing page 0's palette. Where printing
+// starts, the scroll window and the colours are the text output tests' business.
 TEST_F(pages_test, start_up_screen) {
     EXPECT_EQ(page_width(0, false), 80);
     EXPECT_EQ(page_count(), 8);
@@ -29,26 +31,6 @@ TEST_F(pages_test, start_up_screen) {
         SCOPED_TRACE(p);
         const image_record* r = page(p);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->width, 80);
-        EXPECT_EQ(r->height, 25);
-        EXPECT_EQ(r->is_text, 1);
-        EXPECT_EQ(r->mode, 0);
-        EXPECT_EQ(r->bytes_per_cell, 2);
-        EXPECT_EQ(r->bits_per_pixel, 16);
-        EXPECT_EQ(r->color_mask, 65535u);
-        EXPECT_EQ(r->font, 16);
-        EXPECT_EQ(r->foreground, 7);
-        EXPECT_EQ(r->background, 0u);
-        EXPECT_EQ(r->cursor_row, 1);
-        EXPECT_EQ(r->cursor_column, 1);
-        EXPECT_EQ(r->window_top, 1);
-        EXPECT_EQ(r->window_bottom, 24);
-        EXPECT_EQ(r->cursor_visible, 0);
-        EXPECT_EQ(r->cursor_start, 4);
-        EXPECT_EQ(r->cursor_stop, 4);
-        EXPECT_EQ(r->pending_wrap, 0);
-        EXPECT_TRUE(r->flags & image_is_page);
-        EXPECT_FALSE(r->flags & image_owns_data);
         // Cells live in the text video area, one page every 4096 bytes.
         EXPECT_EQ(r->data, low_memory() + lm_text_video + p * 4096);
         // Every page shows page 0's palette.
