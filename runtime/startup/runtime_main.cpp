@@ -98,6 +98,23 @@ bool start_terminal(bool on_a_terminal) {
     return true;
 }
 
+// The window cannot open: one sentence on stderr, exit code 1. No GL is needed to say so.
+[[noreturn]] void explain_no_window(platform::x_display_status x) {
+    const char* display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (x == platform::x_display_status::no_opengl)
+        std::fprintf(stderr,
+                     "Gravenhold cannot open its window: the X display at DISPLAY=\"%s\" offers "
+                     "no OpenGL (GLX) (gravenhold --terminal plays in a terminal instead).\n",
+                     display);
+    else
+        std::fprintf(stderr,
+                     "Gravenhold cannot open its window: no X display answers at "
+                     "DISPLAY=\"%s\" (gravenhold --terminal plays in a terminal "
+                     "instead).\n",
+                     display);
+    platform::end_process(1);
+}
+
 // freeglut reports how much of the window can be seen; the presenter needs only whether any.
 void on_window_status(int status) {
     window_visibility_changed(status == GLUT_FULLY_RETAINED || status == GLUT_PARTIALLY_RETAINED);
@@ -142,10 +159,18 @@ int runtime_main(int argc, char** argv, program_body program) {
     argv = options.arguments.data();
     const bool on_a_terminal =
         platform::is_terminal(STDIN_FILENO) && platform::is_terminal(STDOUT_FILENO);
-    // Only asked when no option decides: --terminal touches no X server at all.
-    const bool x_answers = !options.forced && platform::x_display_available();
-    const front_end chosen = choose_front_end(options.forced, x_answers, on_a_terminal);
+    if (options.scale < 0) {
+        std::fprintf(stderr, "Gravenhold: --scale needs a whole number from 1 to 64.\n");
+        platform::end_process(1);
+    }
+    // --terminal touches no X server at all.
+    const platform::x_display_status x = options.forced == front_end::terminal
+                                             ? platform::x_display_status::none
+                                             : platform::probe_x_display();
+    const front_end chosen =
+        choose_front_end(options.forced, x == platform::x_display_status::ready, on_a_terminal);
     if (chosen == front_end::terminal && !start_terminal(on_a_terminal)) platform::end_process(1);
+    if (chosen == front_end::window && x != platform::x_display_status::ready) explain_no_window(x);
 
     prepare_runtime(argc, argv);
     if (chosen == front_end::window) set_alt_enter_handler(on_alt_enter);
@@ -159,25 +184,25 @@ int runtime_main(int argc, char** argv, program_body program) {
 
     // Before freeglut opens its connection (any connection of the platform layer arms it too).
     platform::arm_x_connection_loss();
-    if (!x_answers && !platform::x_display_available()) {
-        std::fprintf(stderr,
-                     "Gravenhold cannot open its window: no X display answers at "
-                     "DISPLAY=\"%s\" (gravenhold --terminal plays in a terminal "
-                     "instead).\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-        platform::end_process(1);
-    }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(640, 400);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) platform::end_process(1);
+    const window_size size = starting_window_size(options.scale, 640, 400,
+                                                  glutGet(GLUT_SCREEN_WIDTH),
+                                                  glutGet(GLUT_SCREEN_HEIGHT));
+    glutInitWindowSize(size.width, size.height);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0)
+        explain_no_window(platform::x_display_status::no_opengl);
     // Closing the window must never end the process behind the display thread's back.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");
+    platform::name_window_class(platform::current_x_window());
+    platform::arm_x_connection_loss(); // freeglut set error handlers of its own meanwhile
+    window_reshaped(size.width, size.height);
     shared.window_created = 1;
     // Every key comes from the platform's key source on the window, from the window's first
     // moment: a Break pressed while the rest of start-up runs is not lost. freeglut's keyboard
-    // callbacks stay unset.
+    // callbacks stay unset. A window destroyed from outside ends the game as the close button.
+    platform::set_window_destroyed_handler(on_window_close);
     platform::start_window_key_source(platform::current_x_window(), &window_keys());
     platform::set_message_box_owner(platform::current_x_window());
 

@@ -38,6 +38,24 @@ TEST(front_end_choice, the_options_leave_the_other_arguments_in_order) {
     std::vector<std::string> rest(options.arguments.begin(), options.arguments.end());
     EXPECT_EQ(rest, (std::vector<std::string>{"gravenhold", "a", "b c", "-x"}));
 
+    struct scale_case {
+        std::vector<std::string> words;
+        int32_t scale;
+    } scales[] = {
+        {{"gravenhold", "--scale", "2", "x"}, 2}, {{"gravenhold", "x"}, 0},
+        {{"gravenhold", "--scale", "0"}, -1},     {{"gravenhold", "--scale", "2x"}, -1},
+        {{"gravenhold", "--scale"}, -1},          {{"gravenhold", "--scale", "-3"}, -1},
+    };
+    for (scale_case& c : scales) {
+        std::vector<char*> args;
+        for (std::string& w : c.words)
+            args.push_back(w.data());
+        const front_end_options taken =
+            take_front_end_options(static_cast<int>(args.size()), args.data());
+        EXPECT_EQ(taken.scale, c.scale) << c.words.size();
+        EXPECT_EQ(taken.arguments.size(), c.words.back() == "x" ? 2u : 1u) << "the option and N go";
+    }
+
     std::vector<std::string> plain = {"gravenhold"};
     char* only = plain[0].data();
     EXPECT_FALSE(take_front_end_options(1, &only).forced);
