@@ -89,6 +89,7 @@ struct frame_builder_state {
     int32_t prev_cursor_y = -1;
     int32_t prev_text_blink = 0;
     int32_t prev_cursor_blink = 0;
+    bool cursor_drawn = false; // the newest frame shows the cursor, in cell prev_cursor_x/y
 };
 extern frame_builder_state frame_builder;
 

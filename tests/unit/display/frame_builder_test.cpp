@@ -368,6 +368,31 @@ TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, yellow);
 }
 
+// The cursor phase rule: a phase change that alters no pixel is passed over without a frame,
+// but a cursor the newest frame still shows is such a pixel even after the program hid it.
+TEST_F(frame_builder_test, a_hidden_cursor_still_drawn_is_erased_at_the_next_phase) {
+    test_page page(2, 2);
+    page.record.cursor_visible = 1;
+    page.record.cursor_start = 0;
+    page.record.cursor_stop = 15; // the whole cell
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, grey);
+
+    page.record.cursor_visible = 0; // nothing blinks, nothing else changes
+    shared.build_counter = 16;
+    build_frame_from(&page.record);
+    software_frame* erased = newest_ready();
+    ASSERT_EQ(erased->order(), 2) << "the phase change is built while the cursor shows";
+    expect_uniform_cell(*erased, 8, 16, 0, 0, black);
+    EXPECT_EQ(erased->damage_top, 0);
+    EXPECT_EQ(erased->damage_bottom, 15) << "the cursor's row alone";
+
+    shared.build_counter = 24; // the cursor is gone: phases change no pixel again
+    build_frame_from(&page.record);
+    EXPECT_EQ(newest_ready(), erased);
+}
+
 TEST_F(frame_builder_test, deferred_wrap_shows_the_cursor_on_the_next_row_except_on_the_last) {
     test_page page(3, 2);
     struct wrap_case {
