@@ -28,7 +28,7 @@ namespace {
 
 void release_frame_buffers() {
     for (software_frame& frame : frame_ring) {
-        delete[] frame.pixels;
+        free_frame_pixels(frame.pixels);
         frame.pixels = nullptr;
         frame.width = frame.height = frame.capacity = 0;
     }
@@ -243,9 +243,9 @@ bool prepare_frame_buffer(software_frame& frame, int32_t width, int32_t height,
     if (frame.width != width || frame.height != height) held_order = 0;
     if (static_cast<std::size_t>(frame.capacity) < frame_bytes) {
         held_order = 0;
-        delete[] frame.pixels;
+        free_frame_pixels(frame.pixels);
         frame.capacity = 0;
-        frame.pixels = new (std::nothrow) uint32_t[frame_bytes / 4];
+        frame.pixels = allocate_frame_pixels(frame_bytes / 4);
         if (!frame.pixels) {
             // Draw everything once memory allows again.
             shared.previous_frame_valid.store(0);
@@ -308,9 +308,9 @@ void start_from_newest_frame(software_frame& frame, int64_t held_order, build_pl
 }
 
 struct cell_geometry {
-    int32_t font;
     int32_t glyph_width;
     int32_t glyph_height;
+    const glyph_bit_table* glyphs;
 };
 
 // The cells of one text row that need drawing, reused from build to build.
@@ -322,36 +322,36 @@ std::size_t gather_changed_cells(int32_t y, int32_t columns, const cell_geometry
                                  const build_plan& plan, int32_t& cursor_at,
                                  bool& cursor_cell_redrawn) {
     frame_builder_state& st = frame_builder;
-    const uint8_t* cells = snapshot.cells.data();
-    uint8_t* copy = st.cells_copy.get();
-    const std::size_t row_at = static_cast<std::size_t>(y) * columns * 2;
-    const bool cursor_row = y == plan.cursor_y;
-    const bool left_cursor_row = plan.cursor_moved && y == st.prev_cursor_y;
+    const std::size_t row_bytes = static_cast<std::size_t>(columns) * 2;
+    const uint8_t* cells = snapshot.cells.data() + static_cast<std::size_t>(y) * row_bytes;
+    uint8_t* copy = st.cells_copy.get() + static_cast<std::size_t>(y) * row_bytes;
+    const int32_t cursor_column = y == plan.cursor_y ? plan.cursor_x : -1;
+    const int32_t left_column = plan.cursor_moved && y == st.prev_cursor_y ? st.prev_cursor_x : -1;
+    const int32_t old_cursor_column = y == st.prev_cursor_y ? st.prev_cursor_x : -1;
     // A row equal to the copy needs nothing unless blinking or the cursor touches it: one
     // comparison instead of a test per cell.
-    if (plan.valid && !plan.text_blink_changed && !cursor_row && !left_cursor_row &&
-        std::memcmp(cells + row_at, copy + row_at, static_cast<std::size_t>(columns) * 2) == 0)
+    if (plan.valid && !plan.text_blink_changed && cursor_column < 0 && left_column < 0 &&
+        std::memcmp(cells, copy, row_bytes) == 0)
         return 0;
+    const uint32_t* palette = st.palette_copy;
+    const glyph_bit_table& glyphs = *g.glyphs;
+    cell_to_draw* out = row_cells.data();
     std::size_t count = 0;
     for (int32_t x = 0; x < columns; ++x) {
-        const std::size_t at = row_at + static_cast<std::size_t>(x) * 2;
-        const uint8_t c = cells[at];
-        const uint8_t a = cells[at + 1];
-        const bool is_cursor = cursor_row && x == plan.cursor_x;
-        const bool left_by_cursor = left_cursor_row && x == st.prev_cursor_x;
-        if (plan.valid && c == copy[at] && a == copy[at + 1] &&
-            !((a & 0x80) && plan.text_blink_changed) && !(is_cursor && plan.cursor_blink_changed) &&
-            !left_by_cursor)
+        const uint8_t c = cells[x * 2];
+        const uint8_t a = cells[x * 2 + 1];
+        if (plan.valid && c == copy[x * 2] && a == copy[x * 2 + 1] &&
+            !((a & 0x80) && plan.text_blink_changed) &&
+            !(x == cursor_column && plan.cursor_blink_changed) && x != left_column)
             continue;
-        copy[at] = c;
-        copy[at + 1] = a;
         const uint32_t b = (a >> 4) & 7u;
         const uint32_t f = (a & 0x80) && plan.blink ? b : a & 15u;
-        row_cells[count++] = {st.palette_copy[f], st.palette_copy[b], x * g.glyph_width,
-                              glyph_bit_rows(g.font, g.glyph_height, c)};
-        if (y == st.prev_cursor_y && x == st.prev_cursor_x) cursor_cell_redrawn = true;
-        if (is_cursor && plan.show_cursor) cursor_at = x;
+        out[count++] = {palette[f], palette[b], x * g.glyph_width, glyphs[c]};
+        if (x == old_cursor_column) cursor_cell_redrawn = true;
+        if (x == cursor_column && plan.show_cursor) cursor_at = x;
     }
+    // The cells passed over equal the copy already.
+    std::memcpy(copy, cells, row_bytes);
     return count;
 }
 
@@ -411,8 +411,10 @@ void remember_build(const build_plan& plan) {
 bool build_text_frame(software_frame& frame, const image_record& record, int64_t held_order) {
     const page_view page = read_page_fields(record);
     if (page.mode != 0) return false; // graphics pages are not drawn by this builder
-    const cell_geometry g{page.font, font_width(page.font), font_height(page.font)};
-    if (g.glyph_width <= 0 || g.glyph_height <= 0 || !page.data || !page.palette) return false;
+    const int32_t glyph_width = font_width(page.font);
+    const int32_t glyph_height = font_height(page.font);
+    if (glyph_width <= 0 || glyph_height <= 0 || !page.data || !page.palette) return false;
+    const cell_geometry g{glyph_width, glyph_height, &glyph_bit_rows(page.font, glyph_height)};
     const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
     take_snapshot(page, cell_bytes);
     build_plan plan;
@@ -472,6 +474,14 @@ bool cursor_rows(int32_t t, int32_t s, int32_t h, int32_t& first, int32_t& last)
     if (first >= h || first < 0) return false;
     if (last > h - 1) last = h - 1;
     return first <= last;
+}
+
+uint32_t* allocate_frame_pixels(std::size_t count) {
+    return new (frame_pixel_alignment, std::nothrow) uint32_t[count];
+}
+
+void free_frame_pixels(uint32_t* pixels) {
+    ::operator delete[](pixels, frame_pixel_alignment);
 }
 
 void init_frame_ring() {

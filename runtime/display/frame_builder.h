@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace gh {
 
@@ -73,6 +74,13 @@ struct software_frame {
     int32_t damage_top = 0;
     int32_t damage_bottom = -1;
 };
+
+// Frame buffers start on a cache line, so that the 8-pixel spans of the cells (32 bytes at
+// multiples of 32 bytes, rows of 640 pixels) never straddle two lines. Whoever fills a ring
+// slot's pixels (the builder; tests standing in for it) uses these two.
+constexpr std::align_val_t frame_pixel_alignment{64};
+uint32_t* allocate_frame_pixels(std::size_t count); // nullptr when memory ran out
+void free_frame_pixels(uint32_t* pixels);
 
 constexpr int frame_ring_size = 3;
 extern software_frame frame_ring[frame_ring_size];

@@ -13,7 +13,7 @@ namespace {
 
 struct bit_rows_table {
     bool made = false;
-    uint8_t rows[256][16];
+    glyph_bit_table rows;
 };
 bit_rows_table bit_rows_by_font[32];
 
@@ -60,7 +60,8 @@ void draw_text_row_portable(uint32_t* origin, std::size_t stride, const cell_to_
 #if GH_GLYPH_SPANS_AVX2
 // A span in one 256-bit step: the row's byte in every lane, each lane tests its own bit, and
 // the result picks foreground or background. No table, so nothing competes with the frame for
-// the cache.
+// the cache. Cell by cell, each cell's colours are made once for all its rows; the rows of a
+// text row are few enough for the lines being filled to stay in the first-level cache.
 template <int glyph_width>
 __attribute__((target("avx2"))) void draw_text_row_avx2(uint32_t* origin, std::size_t stride,
                                                         const cell_to_draw* cells,
@@ -69,20 +70,20 @@ __attribute__((target("avx2"))) void draw_text_row_avx2(uint32_t* origin, std::s
         glyph_width == 8 ? _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1)
                          : _mm256_setr_epi32(0x80, 0x80, 0x40, 0x40, 0x20, 0x20, 0x10, 0x10);
     const __m256i right_bits = _mm256_setr_epi32(8, 8, 4, 4, 2, 2, 1, 1);
-    for (int32_t row = 0; row < glyph_height; ++row) {
-        uint32_t* out = origin + static_cast<std::size_t>(row) * stride;
-        for (std::size_t k = 0; k < count; ++k) {
-            const cell_to_draw& d = cells[k];
-            const __m256i bits = _mm256_set1_epi32(d.bits[row]);
-            const __m256i foreground = _mm256_set1_epi32(static_cast<int>(d.foreground));
-            const __m256i background = _mm256_set1_epi32(static_cast<int>(d.background));
+    for (std::size_t k = 0; k < count; ++k) {
+        const cell_to_draw& d = cells[k];
+        const __m256i foreground = _mm256_set1_epi32(static_cast<int>(d.foreground));
+        const __m256i background = _mm256_set1_epi32(static_cast<int>(d.background));
+        uint32_t* out = origin + d.left;
+        for (int32_t row = 0; row < glyph_height; ++row, out += stride) {
+            const __m256i bits = _mm256_set1_epi8(static_cast<char>(d.bits[row]));
             const __m256i left = _mm256_cmpeq_epi32(_mm256_and_si256(bits, left_bits), left_bits);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d.left),
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                                 _mm256_blendv_epi8(background, foreground, left));
             if (glyph_width == 16) {
                 const __m256i right =
                     _mm256_cmpeq_epi32(_mm256_and_si256(bits, right_bits), right_bits);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d.left + 8),
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8),
                                     _mm256_blendv_epi8(background, foreground, right));
             }
         }
@@ -93,7 +94,7 @@ const bool has_avx2 = __builtin_cpu_supports("avx2");
 
 } // namespace
 
-const uint8_t* glyph_bit_rows(int32_t font, int32_t glyph_height, uint8_t c) {
+const glyph_bit_table& glyph_bit_rows(int32_t font, int32_t glyph_height) {
     bit_rows_table& table = bit_rows_by_font[font & 31];
     if (!table.made) {
         for (int ch = 0; ch < 256; ++ch) {
@@ -108,7 +109,7 @@ const uint8_t* glyph_bit_rows(int32_t font, int32_t glyph_height, uint8_t c) {
         }
         table.made = true;
     }
-    return table.rows[c];
+    return table.rows;
 }
 
 void forget_glyph_bit_rows() {

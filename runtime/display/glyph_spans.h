@@ -15,9 +15,10 @@ struct cell_to_draw {
     const uint8_t* bits; // the glyph's row patterns, bit 7 the left pixel (glyph_bit_rows)
 };
 
-// The glyph rows of character c in font `font` as bit patterns, one byte a row (16 rows,
-// those past the glyph's height 0). Made once per font.
-const uint8_t* glyph_bit_rows(int32_t font, int32_t glyph_height, uint8_t c);
+// The glyph rows of every character of a font as bit patterns, one byte a row (16 rows,
+// those past the glyph's height 0), indexed by character. Made once per font.
+using glyph_bit_table = uint8_t[256][16];
+const glyph_bit_table& glyph_bit_rows(int32_t font, int32_t glyph_height);
 void forget_glyph_bit_rows(); // start-up: the tables are made again from the fonts
 
 // Draws `count` cells of one text row whose top-left pixel row starts at origin; stride is
