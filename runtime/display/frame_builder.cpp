@@ -23,6 +23,7 @@ software_frame frame_ring[frame_ring_size];
 std::atomic<int64_t> frame_order_counter{1};
 std::atomic<int64_t> last_built_order{0};
 frame_builder_state frame_builder;
+std::atomic<frame_target> builds_go_to{frame_target::pixels};
 
 namespace {
 
@@ -484,7 +485,13 @@ void free_frame_pixels(uint32_t* pixels) {
     ::operator delete[](pixels, frame_pixel_alignment);
 }
 
+void set_frame_target(frame_target target) {
+    builds_go_to.store(target);
+    shared.previous_frame_valid.store(0); // pixels kept from before would be out of date
+}
+
 void init_frame_ring() {
+    builds_go_to.store(frame_target::pixels);
     release_frame_buffers();
     forget_glyph_bit_rows();
     for (software_frame& frame : frame_ring) {
@@ -514,6 +521,13 @@ template <class page_source> void build_with(page_source current_page) {
     // A screen change waiting for the builder gets its answer and nothing is built.
     acknowledge_screen_change();
     if (shared.screen_change_state.load() != handshake::idle) {
+        finish_build(handover);
+        return;
+    }
+    if (builds_go_to.load() == frame_target::cells_only) {
+        // The same cycle without pixels: its order number is used up, as by a build that
+        // produced nothing, so that whoever shows the cells sees that a build ran.
+        last_built_order.store(frame_order_counter.fetch_add(1));
         finish_build(handover);
         return;
     }

@@ -510,6 +510,32 @@ TEST_F(frame_builder_test, a_completed_build_clears_display_settings_changed) {
     EXPECT_EQ(display_settings_changed, 0);
 }
 
+// In a terminal nobody shows pixels: builds keep their cycle and handshakes but draw nothing.
+TEST_F(frame_builder_test, cells_only_builds_answer_the_handshakes_and_draw_no_pixels) {
+    test_page page(80, 25);
+    set_frame_target(frame_target::cells_only);
+    shared.auto_display = -1;
+    build_frame_from(&page.record);
+    EXPECT_EQ(shared.auto_display, 0) << "display_now's request is answered";
+    EXPECT_EQ(last_built_order, 1);
+    shared.screen_change_state = handshake::requested;
+    build_frame_from(&page.record);
+    EXPECT_EQ(shared.screen_change_state, handshake::granted);
+    shared.screen_change_state = handshake::idle;
+    build_frame_from(&page.record);
+    EXPECT_EQ(last_built_order, 2) << "a build moves the order the terminal watches";
+    for (const software_frame& f : frame_ring) {
+        EXPECT_EQ(f.pixels, nullptr);
+        EXPECT_EQ(f.state(), frame_state::free);
+    }
+
+    set_frame_target(frame_target::pixels);
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->damage_base, 0) << "drawn whole";
+}
+
 TEST_F(frame_builder_test, no_page_gives_no_frame) {
     build_frame_from(nullptr);
     EXPECT_EQ(newest_ready(), nullptr);
