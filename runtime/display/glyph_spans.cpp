@@ -39,24 +39,6 @@ inline void fill_span(uint32_t* out, const uint32_t* mask, uint32_t background,
         out[i] = background ^ (mask[i] & difference);
 }
 
-void draw_text_row_portable(uint32_t* origin, std::size_t stride, const cell_to_draw* cells,
-                            std::size_t count, int32_t glyph_width, int32_t glyph_height) {
-    for (int32_t row = 0; row < glyph_height; ++row) {
-        uint32_t* out = origin + static_cast<std::size_t>(row) * stride;
-        for (std::size_t k = 0; k < count; ++k) {
-            const cell_to_draw& d = cells[k];
-            const uint32_t difference = d.foreground ^ d.background;
-            const uint8_t bits = d.bits[row];
-            if (glyph_width == 8) {
-                fill_span(out + d.left, masks.single[bits], d.background, difference);
-            } else {
-                fill_span(out + d.left, masks.doubled[bits >> 4], d.background, difference);
-                fill_span(out + d.left + 8, masks.doubled[bits & 15], d.background, difference);
-            }
-        }
-    }
-}
-
 #if GH_GLYPH_SPANS_AVX2
 // A span in one 256-bit step: the row's byte in every lane, each lane tests its own bit, and
 // the result picks foreground or background. No table, so nothing competes with the frame for
@@ -115,6 +97,24 @@ const glyph_bit_table& glyph_bit_rows(int32_t font, int32_t glyph_height) {
 void forget_glyph_bit_rows() {
     for (bit_rows_table& table : bit_rows_by_font)
         table.made = false;
+}
+
+void draw_text_row_portable(uint32_t* origin, std::size_t stride, const cell_to_draw* cells,
+                            std::size_t count, int32_t glyph_width, int32_t glyph_height) {
+    for (int32_t row = 0; row < glyph_height; ++row) {
+        uint32_t* out = origin + static_cast<std::size_t>(row) * stride;
+        for (std::size_t k = 0; k < count; ++k) {
+            const cell_to_draw& d = cells[k];
+            const uint32_t difference = d.foreground ^ d.background;
+            const uint8_t bits = d.bits[row];
+            if (glyph_width == 8) {
+                fill_span(out + d.left, masks.single[bits], d.background, difference);
+            } else {
+                fill_span(out + d.left, masks.doubled[bits >> 4], d.background, difference);
+                fill_span(out + d.left + 8, masks.doubled[bits & 15], d.background, difference);
+            }
+        }
+    }
 }
 
 void draw_text_row(uint32_t* origin, std::size_t stride, const cell_to_draw* cells,

@@ -26,6 +26,11 @@ void forget_glyph_bit_rows(); // start-up: the tables are made again from the fo
 void draw_text_row(uint32_t* origin, std::size_t stride, const cell_to_draw* cells,
                    std::size_t count, int32_t glyph_width, int32_t glyph_height);
 
+// draw_text_row without vector instructions: where none are known (the browser's build), and
+// for tests that hold the vector path to it.
+void draw_text_row_portable(uint32_t* origin, std::size_t stride, const cell_to_draw* cells,
+                            std::size_t count, int32_t glyph_width, int32_t glyph_height);
+
 // The cursor over one cell: full-width rows first..last in `colour`.
 void draw_cursor_rows(uint32_t* cell_origin, std::size_t stride, int32_t glyph_width, int32_t first,
                       int32_t last, uint32_t colour);
