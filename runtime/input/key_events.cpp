@@ -17,43 +17,25 @@ namespace gh {
 
 namespace {
 
-// Key codes that the key path treats specially.
-constexpr int32_t code_zero_char = key_code::zero_char;
-constexpr int32_t code_insert = key_code::insert;
-constexpr int32_t code_pause = key_code::pause;
-constexpr int32_t code_num_lock = key_code::num_lock;
-constexpr int32_t code_caps_lock = key_code::caps_lock;
-constexpr int32_t code_scroll_lock_key = key_code::scroll_lock_key;
-constexpr int32_t code_shift_right = key_code::shift_right;
-constexpr int32_t code_shift_left = key_code::shift_left;
-constexpr int32_t code_ctrl_right = key_code::ctrl_right;
-constexpr int32_t code_ctrl_left = key_code::ctrl_left;
-constexpr int32_t code_alt_right = key_code::alt_right;
-constexpr int32_t code_alt_left = key_code::alt_left;
-constexpr int32_t code_system_request = key_code::system_request;
-constexpr int32_t code_break = key_code::break_key;
-constexpr int32_t code_scroll_lock_on = key_code::scroll_lock_on;
-constexpr int32_t code_insert_mode = key_code::insert_mode;
-
 // Scan codes of the modifier and lock keys; 0 for codes that have none.
 uint8_t modifier_scan(int32_t code) {
     switch (code) {
-    case code_shift_left:
-        return 42;
-    case code_shift_right:
-        return 54;
-    case code_ctrl_left:
-    case code_ctrl_right:
-        return 29;
-    case code_alt_left:
-    case code_alt_right:
-        return 56;
-    case code_num_lock:
-        return 69;
-    case code_caps_lock:
-        return 58;
-    case code_scroll_lock_key:
-        return 70;
+    case key_code::shift_left:
+        return scan_code::shift_left;
+    case key_code::shift_right:
+        return scan_code::shift_right;
+    case key_code::ctrl_left:
+    case key_code::ctrl_right:
+        return scan_code::ctrl;
+    case key_code::alt_left:
+    case key_code::alt_right:
+        return scan_code::alt;
+    case key_code::num_lock:
+        return scan_code::num_lock;
+    case key_code::caps_lock:
+        return scan_code::caps_lock;
+    case key_code::scroll_lock_key:
+        return scan_code::scroll_lock;
     default:
         return 0;
     }
@@ -89,13 +71,13 @@ void toggle_held(int32_t code) {
 }
 
 bool shift_held() {
-    return held(code_shift_right) || held(code_shift_left);
+    return held(key_code::shift_right) || held(key_code::shift_left);
 }
 bool ctrl_held() {
-    return held(code_ctrl_right) || held(code_ctrl_left);
+    return held(key_code::ctrl_right) || held(key_code::ctrl_left);
 }
 bool alt_held() {
-    return held(code_alt_right) || held(code_alt_left);
+    return held(key_code::alt_right) || held(key_code::alt_left);
 }
 
 void append_scan(uint8_t byte) {
@@ -117,16 +99,16 @@ void write_low_byte(std::size_t offset, uint8_t value) {
 void update_shift_state_locked() {
     auto bit = [](bool on, int n) { return static_cast<uint8_t>(on ? 1u << n : 0u); };
     write_low_byte(lm_shift_state_0,
-                   bit(held(code_shift_right), 0) | bit(held(code_shift_left), 1) |
+                   bit(held(key_code::shift_right), 0) | bit(held(key_code::shift_left), 1) |
                        bit(ctrl_held(), 2) | bit(alt_held(), 3) |
-                       bit(held(code_scroll_lock_on), 4) | bit(held(code_num_lock), 5) |
-                       bit(held(code_caps_lock), 6) | bit(held(code_insert_mode), 7));
+                       bit(held(key_code::scroll_lock_on), 4) | bit(held(key_code::num_lock), 5) |
+                       bit(held(key_code::caps_lock), 6) | bit(held(key_code::insert_mode), 7));
     write_low_byte(lm_shift_state_1,
-                   bit(held(code_ctrl_left), 0) | bit(held(code_alt_left), 1) |
-                       bit(held(code_system_request), 2) | bit(held(code_pause), 3) |
-                       bit(held(code_scroll_lock_key), 4) | bit(held(code_insert), 7));
-    write_low_byte(lm_shift_state_2,
-                   bit(held(code_ctrl_right), 0) | bit(held(code_alt_right), 1) | bit(true, 4));
+                   bit(held(key_code::ctrl_left), 0) | bit(held(key_code::alt_left), 1) |
+                       bit(held(key_code::system_request), 2) | bit(held(key_code::pause), 3) |
+                       bit(held(key_code::scroll_lock_key), 4) | bit(held(key_code::insert), 7));
+    write_low_byte(lm_shift_state_2, bit(held(key_code::ctrl_right), 0) |
+                                         bit(held(key_code::alt_right), 1) | bit(true, 4));
 }
 
 // Appends the key-press entry of a row's value for the current modifiers.
@@ -146,21 +128,21 @@ void push_translated(const key_translation_row& row) {
 // Returns true when Alt+Enter asks for the full-screen toggle (done outside the lock).
 bool key_down_locked(int32_t c) {
     bool toggle_full_screen = false;
-    if (c == 0) c = code_zero_char;
-    const bool was_held = (c == code_insert || c == code_scroll_lock_key) && held(c);
+    if (c == 0) c = key_code::zero_char;
+    const bool was_held = (c == key_code::insert || c == key_code::scroll_lock_key) && held(c);
     add_held(c);
-    if (c == code_break) {
+    if (c == key_code::break_key) {
         shared.exit_requested = 1;
-    } else if (c == code_pause || (c == code_num_lock && ctrl_held())) {
+    } else if (c == key_code::pause || (c == key_code::num_lock && ctrl_held())) {
         shared.paused = 1;
         shared.event_pending = 1;
     } else if (shared.paused.load()) {
         shared.paused = 0; // the key that resumes is consumed
-    } else if (c == 13 && alt_held()) {
+    } else if (c == key_code::enter && alt_held()) {
         toggle_full_screen = true;
     } else {
         push_key_event(c);
-        const int32_t k = c == code_zero_char ? 0 : c;
+        const int32_t k = c == key_code::zero_char ? 0 : c;
         if (k < 256) {
             const key_translation_row& row = key_translation(k);
             if (row.scan == 0) {
@@ -175,14 +157,15 @@ bool key_down_locked(int32_t c) {
                 push_key_press(0, static_cast<uint8_t>(k >> 8));
             } else {
                 append_scan(row.scan);
-                if (k == code_insert && !was_held && !shift_held() && !ctrl_held() && !alt_held())
-                    toggle_held(code_insert_mode);
+                if (k == key_code::insert && !was_held && !shift_held() && !ctrl_held() &&
+                    !alt_held())
+                    toggle_held(key_code::insert_mode);
                 push_translated(row);
             }
         } else {
             if (const uint8_t scan = modifier_scan(k)) append_scan(scan);
-            if (k == code_scroll_lock_key && !was_held && !ctrl_held())
-                toggle_held(code_scroll_lock_on);
+            if (k == key_code::scroll_lock_key && !was_held && !ctrl_held())
+                toggle_held(key_code::scroll_lock_on);
         }
     }
     // held_keys changed on every path, and the shift-state bytes must say so: Pause, a key
@@ -193,7 +176,7 @@ bool key_down_locked(int32_t c) {
 }
 
 void key_up_locked(int32_t c) {
-    if (c == 0) c = code_zero_char;
+    if (c == 0) c = key_code::zero_char;
     remove_held(c);
     push_key_event(-c);
     if (c < 256) {
@@ -202,7 +185,7 @@ void key_up_locked(int32_t c) {
     } else if (c < 65536) {
         const key_translation_row& row = key_translation(c);
         if (row.normal != 0) append_scan(static_cast<uint8_t>(row.scan + 128));
-    } else if (c >= code_num_lock && c <= code_alt_left) {
+    } else if (c >= key_code::num_lock && c <= key_code::alt_left) {
         append_scan(static_cast<uint8_t>(modifier_scan(c) + 128));
     }
     update_shift_state_locked(); // Pause and System Request have bits too
@@ -243,8 +226,8 @@ void release_held_keys() {
     // A copy: each release changes the list. Lock states and insert mode are not keys.
     const std::vector<int32_t> held_now = keys.held_keys;
     for (const int32_t code : held_now)
-        if (code != code_num_lock && code != code_caps_lock && code != code_scroll_lock_on &&
-            code != code_insert_mode)
+        if (code != key_code::num_lock && code != key_code::caps_lock &&
+            code != key_code::scroll_lock_on && code != key_code::insert_mode)
             key_up_locked(code);
 }
 
@@ -255,12 +238,12 @@ void mirror_lock_keys() {
     const bool caps = keyboard.caps_lock_on();
     const bool num = keyboard.num_lock_on();
     std::lock_guard lock(keys.lock);
-    if (scroll != held(code_scroll_lock_on)) {
-        toggle_held(code_scroll_lock_on);
+    if (scroll != held(key_code::scroll_lock_on)) {
+        toggle_held(key_code::scroll_lock_on);
         update_shift_state_locked();
     }
     for (const auto& [on, code] :
-         {std::pair{caps, code_caps_lock}, std::pair{num, code_num_lock}}) {
+         {std::pair{caps, key_code::caps_lock}, std::pair{num, key_code::num_lock}}) {
         if (on == held(code)) continue;
         if (held(code))
             key_up_locked(code);
@@ -277,24 +260,24 @@ void init_key_state() {
     const bool num = keyboard.num_lock_on();
     using platform::physical_key;
     constexpr std::pair<physical_key, int32_t> start_keys[] = {
-        {physical_key::scroll_lock, code_scroll_lock_key},
-        {physical_key::shift_left, code_shift_left},
-        {physical_key::shift_right, code_shift_right},
-        {physical_key::ctrl_left, code_ctrl_left},
-        {physical_key::ctrl_right, code_ctrl_right},
-        {physical_key::alt_left, code_alt_left},
-        {physical_key::alt_right, code_alt_right},
+        {physical_key::scroll_lock, key_code::scroll_lock_key},
+        {physical_key::shift_left, key_code::shift_left},
+        {physical_key::shift_right, key_code::shift_right},
+        {physical_key::ctrl_left, key_code::ctrl_left},
+        {physical_key::ctrl_right, key_code::ctrl_right},
+        {physical_key::alt_left, key_code::alt_left},
+        {physical_key::alt_right, key_code::alt_right},
     };
     bool down[std::size(start_keys)];
     for (std::size_t i = 0; i < std::size(start_keys); ++i)
         down[i] = keyboard.is_down(start_keys[i].first);
 
     std::lock_guard lock(keys.lock);
-    if (scroll) add_held(code_scroll_lock_on);
+    if (scroll) add_held(key_code::scroll_lock_on);
     for (std::size_t i = 0; i < std::size(start_keys); ++i)
         if (down[i]) key_down_locked(start_keys[i].second);
-    if (caps) key_down_locked(code_caps_lock);
-    if (num) key_down_locked(code_num_lock);
+    if (caps) key_down_locked(key_code::caps_lock);
+    if (num) key_down_locked(key_code::num_lock);
     update_shift_state_locked();
     clear_key_buffers(); // none of this reaches the program
 }

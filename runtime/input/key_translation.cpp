@@ -1,11 +1,21 @@
 #include "runtime/input/key_translation.h"
 
+#include "runtime/input/key_codes.h"
+
 namespace gh {
 
 namespace {
 
+namespace sc = scan_code;
+using namespace key_code; // the rows read as the keys they are
+
 constexpr uint16_t none = 0;        // the key makes no key-press entry
 constexpr uint16_t itself = 0xFFFF; // the key's own code (character or two-byte code)
+
+// The control character Ctrl makes of a character key.
+constexpr uint16_t control(char c) {
+    return static_cast<uint16_t>(c & 0x1F);
+}
 
 // One row per physical key. A character key lists both of its characters; they share the row
 // pattern, and "itself" is each character's own byte. A two-byte key lists its code only. The
@@ -19,81 +29,81 @@ struct key_source_row {
 
 // clang-format off
 constexpr key_source_row key_source_rows[] = {
-    // code   other  scan  shift   ctrl    alt
-    {'a',     'A',    30, itself, 0x0001, 0x1E00}, // A
-    {'b',     'B',    48, itself, 0x0002, 0x3000}, // B
-    {'c',     'C',    46, itself, 0x0003, 0x2E00}, // C
-    {'d',     'D',    32, itself, 0x0004, 0x2000}, // D
-    {'e',     'E',    18, itself, 0x0005, 0x1200}, // E
-    {'f',     'F',    33, itself, 0x0006, 0x2100}, // F
-    {'g',     'G',    34, itself, 0x0007, 0x2200}, // G
-    {'h',     'H',    35, itself, 0x0008, 0x2300}, // H
-    {'i',     'I',    23, itself, 0x0009, 0x1700}, // I
-    {'j',     'J',    36, itself, 0x000A, 0x2400}, // J
-    {'k',     'K',    37, itself, 0x000B, 0x2500}, // K
-    {'l',     'L',    38, itself, 0x000C, 0x2600}, // L
-    {'m',     'M',    50, itself, 0x000D, 0x3200}, // M
-    {'n',     'N',    49, itself, 0x000E, 0x3100}, // N
-    {'o',     'O',    24, itself, 0x000F, 0x1800}, // O
-    {'p',     'P',    25, itself, 0x0010, 0x1900}, // P
-    {'q',     'Q',    16, itself, 0x0011, 0x1000}, // Q
-    {'r',     'R',    19, itself, 0x0012, 0x1300}, // R
-    {'s',     'S',    31, itself, 0x0013, 0x1F00}, // S
-    {'t',     'T',    20, itself, 0x0014, 0x1400}, // T
-    {'u',     'U',    22, itself, 0x0015, 0x1600}, // U
-    {'v',     'V',    47, itself, 0x0016, 0x2F00}, // V
-    {'w',     'W',    17, itself, 0x0017, 0x1100}, // W
-    {'x',     'X',    45, itself, 0x0018, 0x2D00}, // X
-    {'y',     'Y',    21, itself, 0x0019, 0x1500}, // Y
-    {'z',     'Z',    44, itself, 0x001A, 0x2C00}, // Z
-    {'1',     '!',     2, itself, none,   0x7800}, // 1
-    {'2',     '@',     3, itself, 0x0300, 0x7900}, // 2 (Ctrl gives the NUL key press)
-    {'3',     '#',     4, itself, none,   0x7A00}, // 3
-    {'4',     '$',     5, itself, none,   0x7B00}, // 4
-    {'5',     '%',     6, itself, none,   0x7C00}, // 5
-    {'6',     '^',     7, itself, 0x001E, 0x7D00}, // 6
-    {'7',     '&',     8, itself, none,   0x7E00}, // 7
-    {'8',     '*',     9, itself, none,   0x7F00}, // 8
-    {'9',     '(',    10, itself, none,   0x8000}, // 9
-    {'0',     ')',    11, itself, none,   0x8100}, // 0
-    {'-',     '_',    12, itself, 0x001F, 0x8200}, // minus
-    {'=',     '+',    13, itself, none,   0x8300}, // equals
-    {'[',     '{',    26, itself, 0x001B, 0x1A00}, // left bracket
-    {']',     '}',    27, itself, 0x001D, 0x1B00}, // right bracket
-    {'\\',    '|',    43, itself, 0x001C, 0x2B00}, // backslash
-    {';',     ':',    39, itself, none,   0x2700}, // semicolon
-    {'\'',    '"',    40, itself, none,   0x2800}, // apostrophe
-    {'`',     '~',    41, itself, none,   0x2900}, // grave accent
-    {',',     '<',    51, itself, none,   0x3300}, // comma
-    {'.',     '>',    52, itself, none,   0x3400}, // full stop
-    {'/',     '?',    53, itself, none,   0x3500}, // slash
-    {32,      0,      57, itself, 0x0020, none  }, // space
-    {8,       0,      14, itself, 0x007F, 0x0E00}, // backspace
-    {9,       0,      15, 0x0F00, 0x9400, none  }, // tab (Shift+Tab is the back-tab key)
-    {13,      0,      28, itself, 0x000A, none  }, // Enter
-    {27,      0,       1, itself, 0x001B, none  }, // Escape
-    {0x3B00,  0,      59, 0x5400, 0x5E00, 0x6800}, // F1
-    {0x3C00,  0,      60, 0x5500, 0x5F00, 0x6900}, // F2
-    {0x3D00,  0,      61, 0x5600, 0x6000, 0x6A00}, // F3
-    {0x3E00,  0,      62, 0x5700, 0x6100, 0x6B00}, // F4
-    {0x3F00,  0,      63, 0x5800, 0x6200, 0x6C00}, // F5
-    {0x4000,  0,      64, 0x5900, 0x6300, 0x6D00}, // F6
-    {0x4100,  0,      65, 0x5A00, 0x6400, 0x6E00}, // F7
-    {0x4200,  0,      66, 0x5B00, 0x6500, 0x6F00}, // F8
-    {0x4300,  0,      67, 0x5C00, 0x6600, 0x7000}, // F9
-    {0x4400,  0,      68, 0x5D00, 0x6700, 0x7100}, // F10
-    {0x8500,  0,      87, 0x8500, 0x8900, 0x8B00}, // F11 (keeps its code with Shift)
-    {0x8600,  0,      88, 0x8600, 0x8A00, 0x8C00}, // F12
-    {0x4700,  0,      71, 0x4700, 0x7700, 0x9700}, // Home
-    {0x4800,  0,      72, 0x4800, 0x8D00, 0x9800}, // Up
-    {0x4900,  0,      73, 0x4900, 0x8400, 0x9900}, // Page Up
-    {0x4B00,  0,      75, 0x4B00, 0x7300, 0x9B00}, // Left
-    {0x4D00,  0,      77, 0x4D00, 0x7400, 0x9D00}, // Right
-    {0x4F00,  0,      79, 0x4F00, 0x7500, 0x9F00}, // End
-    {0x5000,  0,      80, 0x5000, 0x9100, 0xA000}, // Down
-    {0x5100,  0,      81, 0x5100, 0x7600, 0xA100}, // Page Down
-    {0x5200,  0,      82, 0x5200, 0x9200, 0xA200}, // Insert
-    {0x5300,  0,      83, 0x5300, 0x9300, 0xA300}, // Delete
+  // code        other  scan               shift            ctrl                   alt
+    {'a',        'A',   sc::a,             itself,          control('a'),          with_alt::key(sc::a)            }, // A
+    {'b',        'B',   sc::b,             itself,          control('b'),          with_alt::key(sc::b)            }, // B
+    {'c',        'C',   sc::c,             itself,          control('c'),          with_alt::key(sc::c)            }, // C
+    {'d',        'D',   sc::d,             itself,          control('d'),          with_alt::key(sc::d)            }, // D
+    {'e',        'E',   sc::e,             itself,          control('e'),          with_alt::key(sc::e)            }, // E
+    {'f',        'F',   sc::f,             itself,          control('f'),          with_alt::key(sc::f)            }, // F
+    {'g',        'G',   sc::g,             itself,          control('g'),          with_alt::key(sc::g)            }, // G
+    {'h',        'H',   sc::h,             itself,          control('h'),          with_alt::key(sc::h)            }, // H
+    {'i',        'I',   sc::i,             itself,          control('i'),          with_alt::key(sc::i)            }, // I
+    {'j',        'J',   sc::j,             itself,          control('j'),          with_alt::key(sc::j)            }, // J
+    {'k',        'K',   sc::k,             itself,          control('k'),          with_alt::key(sc::k)            }, // K
+    {'l',        'L',   sc::l,             itself,          control('l'),          with_alt::key(sc::l)            }, // L
+    {'m',        'M',   sc::m,             itself,          control('m'),          with_alt::key(sc::m)            }, // M
+    {'n',        'N',   sc::n,             itself,          control('n'),          with_alt::key(sc::n)            }, // N
+    {'o',        'O',   sc::o,             itself,          control('o'),          with_alt::key(sc::o)            }, // O
+    {'p',        'P',   sc::p,             itself,          control('p'),          with_alt::key(sc::p)            }, // P
+    {'q',        'Q',   sc::q,             itself,          control('q'),          with_alt::key(sc::q)            }, // Q
+    {'r',        'R',   sc::r,             itself,          control('r'),          with_alt::key(sc::r)            }, // R
+    {'s',        'S',   sc::s,             itself,          control('s'),          with_alt::key(sc::s)            }, // S
+    {'t',        'T',   sc::t,             itself,          control('t'),          with_alt::key(sc::t)            }, // T
+    {'u',        'U',   sc::u,             itself,          control('u'),          with_alt::key(sc::u)            }, // U
+    {'v',        'V',   sc::v,             itself,          control('v'),          with_alt::key(sc::v)            }, // V
+    {'w',        'W',   sc::w,             itself,          control('w'),          with_alt::key(sc::w)            }, // W
+    {'x',        'X',   sc::x,             itself,          control('x'),          with_alt::key(sc::x)            }, // X
+    {'y',        'Y',   sc::y,             itself,          control('y'),          with_alt::key(sc::y)            }, // Y
+    {'z',        'Z',   sc::z,             itself,          control('z'),          with_alt::key(sc::z)            }, // Z
+    {'1',        '!',   sc::digit_1,       itself,          none,                  with_alt::digit_1               }, // 1
+    {'2',        '@',   sc::digit_2,       itself,          with_ctrl::digit_2,    with_alt::digit_2               }, // 2 (Ctrl gives the NUL key press)
+    {'3',        '#',   sc::digit_3,       itself,          none,                  with_alt::digit_3               }, // 3
+    {'4',        '$',   sc::digit_4,       itself,          none,                  with_alt::digit_4               }, // 4
+    {'5',        '%',   sc::digit_5,       itself,          none,                  with_alt::digit_5               }, // 5
+    {'6',        '^',   sc::digit_6,       itself,          control('^'),          with_alt::digit_6               }, // 6
+    {'7',        '&',   sc::digit_7,       itself,          none,                  with_alt::digit_7               }, // 7
+    {'8',        '*',   sc::digit_8,       itself,          none,                  with_alt::digit_8               }, // 8
+    {'9',        '(',   sc::digit_9,       itself,          none,                  with_alt::digit_9               }, // 9
+    {'0',        ')',   sc::digit_0,       itself,          none,                  with_alt::digit_0               }, // 0
+    {'-',        '_',   sc::minus,         itself,          control('_'),          with_alt::minus                 }, // minus
+    {'=',        '+',   sc::equals,        itself,          none,                  with_alt::equals                }, // equals
+    {'[',        '{',   sc::left_bracket,  itself,          control('['),          with_alt::key(sc::left_bracket) }, // left bracket
+    {']',        '}',   sc::right_bracket, itself,          control(']'),          with_alt::key(sc::right_bracket)}, // right bracket
+    {'\\',       '|',   sc::backslash,     itself,          control('\\'),         with_alt::key(sc::backslash)    }, // backslash
+    {';',        ':',   sc::semicolon,     itself,          none,                  with_alt::key(sc::semicolon)    }, // semicolon
+    {'\'',       '"',   sc::apostrophe,    itself,          none,                  with_alt::key(sc::apostrophe)   }, // apostrophe
+    {'`',        '~',   sc::grave,         itself,          none,                  with_alt::key(sc::grave)        }, // grave accent
+    {',',        '<',   sc::comma,         itself,          none,                  with_alt::key(sc::comma)        }, // comma
+    {'.',        '>',   sc::full_stop,     itself,          none,                  with_alt::key(sc::full_stop)    }, // full stop
+    {'/',        '?',   sc::slash,         itself,          none,                  with_alt::key(sc::slash)        }, // slash
+    {space,      0,     sc::space,         itself,          space,                 none                            }, // space
+    {backspace,  0,     sc::backspace,     itself,          delete_char,           with_alt::key(sc::backspace)    }, // backspace
+    {tab,        0,     sc::tab,           with_shift::tab, with_ctrl::tab,        none                            }, // tab (Shift+Tab is the back-tab key)
+    {enter,      0,     sc::enter,         itself,          line_feed,             none                            }, // Enter
+    {escape,     0,     sc::escape,        itself,          escape,                none                            }, // Escape
+    {f1,         0,     sc::f1,            with_shift::f1,  with_ctrl::f1,         with_alt::f1                    }, // F1
+    {f2,         0,     sc::f2,            with_shift::f2,  with_ctrl::f2,         with_alt::f2                    }, // F2
+    {f3,         0,     sc::f3,            with_shift::f3,  with_ctrl::f3,         with_alt::f3                    }, // F3
+    {f4,         0,     sc::f4,            with_shift::f4,  with_ctrl::f4,         with_alt::f4                    }, // F4
+    {f5,         0,     sc::f5,            with_shift::f5,  with_ctrl::f5,         with_alt::f5                    }, // F5
+    {f6,         0,     sc::f6,            with_shift::f6,  with_ctrl::f6,         with_alt::f6                    }, // F6
+    {f7,         0,     sc::f7,            with_shift::f7,  with_ctrl::f7,         with_alt::f7                    }, // F7
+    {f8,         0,     sc::f8,            with_shift::f8,  with_ctrl::f8,         with_alt::f8                    }, // F8
+    {f9,         0,     sc::f9,            with_shift::f9,  with_ctrl::f9,         with_alt::f9                    }, // F9
+    {f10,        0,     sc::f10,           with_shift::f10, with_ctrl::f10,        with_alt::f10                   }, // F10
+    {f11,        0,     sc::f11,           f11,             with_ctrl::f11,        with_alt::f11                   }, // F11 (keeps its code with Shift)
+    {f12,        0,     sc::f12,           f12,             with_ctrl::f12,        with_alt::f12                   }, // F12
+    {home,       0,     sc::home,          home,            with_ctrl::home,       with_alt::home                  }, // Home
+    {up,         0,     sc::up,            up,              with_ctrl::up,         with_alt::up                    }, // Up
+    {page_up,    0,     sc::page_up,       page_up,         with_ctrl::page_up,    with_alt::page_up               }, // Page Up
+    {left,       0,     sc::left,          left,            with_ctrl::left,       with_alt::left                  }, // Left
+    {right,      0,     sc::right,         right,           with_ctrl::right,      with_alt::right                 }, // Right
+    {end,        0,     sc::end,           end,             with_ctrl::end,        with_alt::end                   }, // End
+    {down,       0,     sc::down,          down,            with_ctrl::down,       with_alt::down                  }, // Down
+    {page_down,  0,     sc::page_down,     page_down,       with_ctrl::page_down,  with_alt::page_down             }, // Page Down
+    {insert,     0,     sc::insert,        insert,          with_ctrl::insert,     with_alt::insert                }, // Insert
+    {delete_key, 0,     sc::delete_key,    delete_key,      with_ctrl::delete_key, with_alt::delete_key            }, // Delete
 };
 // clang-format on
 

@@ -11,59 +11,13 @@ namespace gh {
 
 namespace {
 
-namespace sk = platform::special_key;
-
-int32_t special_key_code(int32_t key) {
-    if (key >= sk::f1 && key <= sk::f10) return 0x3B00 + (key - sk::f1) * 0x100;
-    switch (key) {
-    case sk::f11:
-        return 0x8500;
-    case sk::f12:
-        return 0x8600;
-    case sk::left:
-        return 0x4B00;
-    case sk::up:
-        return 0x4800;
-    case sk::right:
-        return 0x4D00;
-    case sk::down:
-        return 0x5000;
-    case sk::page_up:
-        return 0x4900;
-    case sk::page_down:
-        return 0x5100;
-    case sk::home:
-        return 0x4700;
-    case sk::end:
-        return 0x4F00;
-    case sk::insert:
-        return key_code::insert;
-    case sk::delete_key:
-        return key_code::delete_key;
-    case sk::shift_left:
-        return key_code::shift_left;
-    case sk::shift_right:
-        return key_code::shift_right;
-    case sk::ctrl_left:
-        return key_code::ctrl_left;
-    case sk::ctrl_right:
-        return key_code::ctrl_right;
-    case sk::alt_left:
-        return key_code::alt_left;
-    case sk::alt_right:
-        return key_code::alt_right;
-    default:
-        return 0;
-    }
-}
-
 int32_t character_code(int32_t ch, platform::key_modifiers modifiers) {
     if (modifiers.ctrl) {
         // What the control-byte mapping gave: the letter, its case from Shift alone.
         if (ch >= 'A' && ch <= 'Z' && !modifiers.shift) ch += 'a' - 'A';
         if (ch >= 'a' && ch <= 'z' && modifiers.shift) ch -= 'a' - 'A';
     }
-    return ch == 127 ? key_code::delete_key : ch;
+    return ch == key_code::delete_char ? key_code::delete_key : ch;
 }
 
 } // namespace
@@ -72,12 +26,8 @@ int32_t window_key_code(platform::window_key key, platform::key_modifiers modifi
     switch (key.kind) {
     case platform::key_kind::character:
         return character_code(key.value, modifiers);
-    case platform::key_kind::special:
-        return special_key_code(key.value);
-    case platform::key_kind::native:
+    case platform::key_kind::key:
         return key.value;
-    case platform::key_kind::foreign:
-        return key_code::foreign_char;
     case platform::key_kind::none:
         break;
     }

@@ -1,5 +1,5 @@
-// The window's keys to key_down and key_up: the rules of freeglut's keyboard callbacks applied
-// to the events of the platform's key source, one key event per press, repeat and release.
+// The window's keys to key_down and key_up: the modifiers' rules applied to the events of the
+// platform's key source, one key event per press, repeat and release.
 #pragma once
 #include <cstdint>
 
@@ -7,10 +7,9 @@
 
 namespace gh {
 
-// The code of a key as the callbacks give it; 0 for a key without one. A character is its
-// byte, except that with Ctrl a letter is lower case unless Shift is down (Caps Lock does not
-// count), and 127 is the Delete key. Special keys take their table code; a character the code
-// page cannot hold takes key_code::foreign_char.
+// The key code of a window key; 0 for a key without one. A character is its byte, except that
+// with Ctrl a letter is lower case unless Shift is down (Caps Lock does not count), and 127 is
+// the Delete key. A key without a character already is its code.
 int32_t window_key_code(platform::window_key key, platform::key_modifiers modifiers);
 
 // Runs on the key source's thread only.

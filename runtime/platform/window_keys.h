@@ -1,43 +1,18 @@
-// The window's keys as the window system names them, without X11 types: which key an event
-// is (a character, a special key, Pause or Break), the modifiers it came with, and the source
-// that reads them from the game window and hands them to the keyboard code.
+// The window's keys without X11 types: which key an event is (a character, or the key code of
+// a key without one), the modifiers it came with, and the source that reads them from the game
+// window and hands them to the keyboard code.
 #pragma once
 #include <cstdint>
 
 namespace gh::platform {
 
-// What freeglut's keyboard callbacks would be given for a key, and what they never got.
+// What a key event is, before the modifiers are applied to it.
 enum class key_kind : uint8_t {
     none,      // a key the runtime has no code for (dead keys, Menu, Super, ...)
     character, // value: the character in the 8-bit code page (Latin-1)
-    special,   // value: one of special_key below
-    native,    // value: the Pause or Break code (freeglut never reported these)
-    foreign,   // a character the 8-bit code page cannot hold (Cyrillic, the euro sign)
+    key,       // value: its key code (runtime/input/key_codes.h): a key without a character,
+               // a modifier, Pause, Break, or key_code::foreign_char
 };
-
-// freeglut's special-key constants, the numbers the special callbacks were given.
-namespace special_key {
-constexpr int32_t f1 = 1; // F1..F10 are 1..10
-constexpr int32_t f10 = 10;
-constexpr int32_t f11 = 11;
-constexpr int32_t f12 = 12;
-constexpr int32_t left = 100;
-constexpr int32_t up = 101;
-constexpr int32_t right = 102;
-constexpr int32_t down = 103;
-constexpr int32_t page_up = 104;
-constexpr int32_t page_down = 105;
-constexpr int32_t home = 106;
-constexpr int32_t end = 107;
-constexpr int32_t insert = 108;
-constexpr int32_t delete_key = 111; // the keypad's Delete; the main one is the character 127
-constexpr int32_t shift_left = 112;
-constexpr int32_t shift_right = 113;
-constexpr int32_t ctrl_left = 114;
-constexpr int32_t ctrl_right = 115;
-constexpr int32_t alt_left = 116;
-constexpr int32_t alt_right = 117;
-} // namespace special_key
 
 struct window_key {
     key_kind kind = key_kind::none;

@@ -1,6 +1,7 @@
 #include "runtime/terminal/terminal_keys.h"
 
 #include "runtime/display/fonts/fonts.h"
+#include "runtime/input/key_codes.h"
 
 namespace gh {
 
@@ -8,28 +9,14 @@ namespace {
 
 using platform::named_key;
 
-constexpr int32_t left_shift = 100304;
-constexpr int32_t left_ctrl = 100306;
-constexpr int32_t left_alt = 100308;
-constexpr int32_t break_key = 100318;
+namespace kc = key_code;
 
 // The key code of each named key, in named_key's order.
 constexpr int32_t named_codes[] = {
-    13,                                                                             // enter
-    8,                                                                              // backspace
-    9,                                                                              // tab
-    0x4800,                                                                         // up
-    0x5000,                                                                         // down
-    0x4B00,                                                                         // left
-    0x4D00,                                                                         // right
-    0x4700,                                                                         // home
-    0x4F00,                                                                         // end
-    0x4900,                                                                         // page up
-    0x5100,                                                                         // page down
-    0x5200,                                                                         // insert
-    0x5300,                                                                         // delete
-    0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, // F1-F10
-    0x8500, 0x8600,                                                                 // F11, F12
+    kc::enter, kc::backspace, kc::tab,     kc::up,        kc::down,   kc::left,       kc::right,
+    kc::home,  kc::end,       kc::page_up, kc::page_down, kc::insert, kc::delete_key, kc::f1,
+    kc::f2,    kc::f3,        kc::f4,      kc::f5,        kc::f6,     kc::f7,         kc::f8,
+    kc::f9,    kc::f10,       kc::f11,     kc::f12,
 };
 static_assert(sizeof named_codes / sizeof named_codes[0] == static_cast<int>(named_key::f12) + 1);
 
@@ -47,13 +34,13 @@ struct key_and_modifiers {
 
 // A character as the window's keyboard callback has it.
 key_and_modifiers from_character(char32_t c) {
-    if (c == 13 || c == 27 || c == 9) return {static_cast<int32_t>(c), 0};
-    if (c == 8 || c == 127) return {8, 0};             // the Backspace key, as ^H or as ^?
-    if (c == 10) return {13, platform::modifier_ctrl}; // Ctrl+Enter (and Ctrl+J)
-    if (c == 0) return {32, platform::modifier_ctrl};
+    if (c == kc::enter || c == kc::escape || c == kc::tab) return {static_cast<int32_t>(c), 0};
+    if (c == kc::backspace || c == kc::delete_char) return {kc::backspace, 0}; // ^H or ^?
+    if (c == kc::line_feed) return {kc::enter, platform::modifier_ctrl};       // Ctrl+Enter, Ctrl+J
+    if (c == 0) return {kc::space, platform::modifier_ctrl};
     if (c >= 1 && c <= 26) return {static_cast<int32_t>(c) + 96, platform::modifier_ctrl};
     if (c >= 28 && c <= 31) return {static_cast<int32_t>(c), platform::modifier_ctrl};
-    if (c < 127) return {static_cast<int32_t>(c), 0};
+    if (c < kc::delete_char) return {static_cast<int32_t>(c), 0};
     return {cp437_byte(c), 0};
 }
 
@@ -63,7 +50,7 @@ std::vector<key_stroke> key_strokes_for(const platform::terminal_key& key) {
     using kind = platform::terminal_key::kind;
     key_and_modifiers k;
     if (key.what == kind::character) {
-        if (key.character == 3) return {{break_key, true}, {break_key, false}};
+        if (key.character == 3) return {{kc::break_key, true}, {kc::break_key, false}};
         k = from_character(key.character);
         k.modifiers |= key.modifiers;
     } else if (key.what == kind::named) {
@@ -74,9 +61,9 @@ std::vector<key_stroke> key_strokes_for(const platform::terminal_key& key) {
     constexpr struct {
         uint8_t bit;
         int32_t code;
-    } modifier_keys[] = {{platform::modifier_shift, left_shift},
-                         {platform::modifier_ctrl, left_ctrl},
-                         {platform::modifier_alt, left_alt}};
+    } modifier_keys[] = {{platform::modifier_shift, kc::shift_left},
+                         {platform::modifier_ctrl, kc::ctrl_left},
+                         {platform::modifier_alt, kc::alt_left}};
     std::vector<key_stroke> strokes;
     for (const auto& m : modifier_keys)
         if (k.modifiers & m.bit) strokes.push_back({m.code, true});

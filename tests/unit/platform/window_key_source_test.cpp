@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/input/key_codes.h"
 #include "runtime/platform/keyboard_state.h"
 #include "runtime/platform/window_keys.h"
 
@@ -134,8 +135,8 @@ TEST_F(window_key_source_test, reports_every_key_decoded_with_its_modifiers_and_
         line(true, k::character, 'A', " shift"),
         line(true, k::character, 9, " shift"),
         line(true, k::character, 13, " ctrl"),
-        line(true, k::native, 100019),
-        line(true, k::native, 100318, " ctrl"),
+        line(true, k::key, key_code::pause),
+        line(true, k::key, key_code::break_key, " ctrl"),
         "focus out",
         "focus in",
     };
@@ -149,8 +150,8 @@ TEST_F(window_key_source_test, names_a_modifier_key_by_its_first_symbol) {
     send_key(XK_Alt_L, false, ShiftMask | Mod1Mask);
     const std::vector<std::string> expected = {
         "focus in",
-        line(true, key_kind::special, platform::special_key::alt_left, " shift"),
-        line(false, key_kind::special, platform::special_key::alt_left, " shift alt"),
+        line(true, key_kind::key, key_code::alt_left, " shift"),
+        line(false, key_kind::key, key_code::alt_left, " shift alt"),
     };
     EXPECT_EQ(sink_.wait_for(expected.size()), expected);
 }
@@ -160,7 +161,7 @@ TEST_F(window_key_source_test, a_restarted_source_reports_once_and_a_stopped_one
     ASSERT_TRUE(platform::start_window_key_source(window_, &sink_)); // replaces the first
     send_key(XK_Pause, true);
     const std::vector<std::string> expected = {"focus in", "focus in",
-                                               line(true, key_kind::native, 100019)};
+                                               line(true, key_kind::key, key_code::pause)};
     EXPECT_EQ(sink_.wait_for(expected.size()), expected);
     platform::stop_window_key_source();
     platform::stop_window_key_source(); // harmless twice
