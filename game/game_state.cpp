@@ -18,7 +18,7 @@ text_string* room_text_array::element(float index) {
     // Nearest whole number, halves to even, as the processor rounds by default.
     const float whole = std::nearbyint(index);
     if (!(whole >= lower_bound && whole <= upper_bound)) {
-        raise_error(9);
+        raise_error(runtime_error::subscript_out_of_range);
         return new_string(0, true);
     }
     return elements_[static_cast<int32_t>(whole) - lower_bound];

@@ -11,6 +11,7 @@
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/screen/typing_point.h"
 #include "runtime/startup/program_end.h"
 #include "runtime/strings/number_format.h"
 #include "runtime/strings/string_functions.h"
@@ -166,6 +167,9 @@ text_string* timed_prompt() {
         s.end();
         print_line(typed_text);
         s.end();
+        // A terminal shows its cursor, and a screen reader reads, where the typing goes on.
+        set_typing_point(static_cast<int32_t>(prompt_row),
+                         static_cast<int32_t>(prompt_column) + typed_text->length);
 
         const long double remaining = seconds_remaining();
         s.end();
@@ -189,6 +193,7 @@ text_string* timed_prompt() {
     // dropped stand behind the typed-ahead ones, and whatever came after them goes with them.
     game.typed_ahead = to_drop > 0 ? kept_left : key_hits_waiting();
     s.end();
+    clear_typing_point();
     auto_display_on();
     s.end();
     free_string(seconds);

@@ -7,9 +7,24 @@
 
 namespace gh {
 
+// The error numbers the runtime and the game raise; each is the number the error box shows,
+// with the text of its row in error_messages.cpp.
+enum class runtime_error : int32_t {
+    illegal_function_call = 5,
+    overflow = 6,
+    out_of_memory = 7,
+    subscript_out_of_range = 9,
+    division_by_zero = 11, // fatal: ends the process at once
+    type_mismatch = 13,
+    invalid_handle = 258,
+};
+
 // Records the first error of a statement (n <= 0 becomes 5), or ends the process at once
 // for the fatal numbers (11, 256, 257, 259-263, 270, 271, 502-518).
 void raise_error(int32_t n);
+inline void raise_error(runtime_error error) {
+    raise_error(static_cast<int32_t>(error));
+}
 
 // Pause wait, park on stop_threads, error report, event dispatch. Program thread only.
 void statement_check(int32_t line);

@@ -1,4 +1,5 @@
-// The shared control words through which the four threads coordinate.
+// The shared control words through which the five threads (window, key source, program, timer,
+// display) coordinate.
 // Each is a single word, written and read whole without locks; every reader polls it.
 #pragma once
 #include <atomic>

@@ -68,7 +68,7 @@ double timer_seconds(double accuracy, bool has_accuracy) {
     double step = 18.2; // the PC's timer ticks per second
     if (has_accuracy) {
         if (accuracy <= 0) {
-            raise_error(5);
+            raise_error(runtime_error::illegal_function_call);
             return 0;
         }
         step = 1 / accuracy;
@@ -77,7 +77,7 @@ double timer_seconds(double accuracy, bool has_accuracy) {
     // a 64-bit integer, signed below zero and unsigned above (a NaN fits nowhere).
     const double whole = std::nearbyint(s * step);
     if (!(whole > -0x1p63 && whole < 0x1p64)) {
-        raise_error(6);
+        raise_error(runtime_error::overflow);
         s = 0;
     } else if (whole < 0) {
         s = static_cast<double>(static_cast<int64_t>(whole)) / step;
@@ -94,12 +94,12 @@ namespace {
 void limit_rate_steps(double rate, const std::atomic<uint32_t>* word, uint32_t seen) {
     if (error_pending()) return;
     if (rate <= 0) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     const double period = 1000 / rate;
     if (period > 60000) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     double& last = clocks.last_frame_ms;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "runtime/platform/x_connection.h"
 #include "runtime/platform/x_keymap.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

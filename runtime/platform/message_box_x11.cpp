@@ -19,7 +19,7 @@
 
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/platform/message_box.h"
-#include "runtime/platform/x_connection.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

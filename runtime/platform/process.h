@@ -7,6 +7,10 @@ namespace gh::platform {
 // The hook, when one is set, runs first, on the calling thread.
 [[noreturn]] void end_process(int code);
 
+// The process was asked to end by this signal: end_process(0) ends it with 128 plus the
+// signal's number, as shells expect. Async-signal-safe.
+void note_end_signal(int signal);
+
 // What must happen on every way out of the process (the terminal front-end gives the
 // terminal back). Set once at start-up, before the threads start.
 void set_process_end_hook(void (*hook)());

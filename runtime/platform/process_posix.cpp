@@ -1,5 +1,6 @@
 #include "runtime/platform/process.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@ namespace {
 
 void (*fpe_handler)() = nullptr;
 void (*process_end_hook)() = nullptr;
+std::atomic<int> end_signal{0};
 
 void on_sigfpe(int) {
     if (fpe_handler) fpe_handler();
@@ -33,8 +35,11 @@ std::string directory_of_executable() {
 
 void set_process_end_hook(void (*hook)()) { process_end_hook = hook; }
 
+void note_end_signal(int signal) { end_signal.store(signal); }
+
 void end_process(int code) {
     if (process_end_hook) process_end_hook();
+    if (code == 0 && end_signal.load() != 0) code = 128 + end_signal.load();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

@@ -53,16 +53,28 @@ struct terminal_key {
 class terminal_session {
   public:
     // Opens the terminal on the given descriptors with the terminal type `type` (nullptr:
-    // $TERM): no echo, raw keys (Ctrl+C is a key, not a signal), the keypad's sequences, the
-    // alternate screen when draw is true. nullptr when the terminal library refuses.
+    // $TERM; xterm's, after a line on stderr, when this machine does not know it): no echo, raw
+    // keys (Ctrl+C and Ctrl+Z are keys, not signals), the keypad's sequences, the alternate screen
+    // when draw is true, and the terminal given back on a crash or a stop. nullptr when the
+    // terminal library refuses, or when draw is true and the terminal cannot place its cursor
+    // (TERM=dumb).
     static std::unique_ptr<terminal_session> open(int input_fd, int output_fd, const char* type,
                                                   bool draw);
     ~terminal_session();
 
     // Waits up to timeout_ms (0: only what is there) for one key.
     terminal_key read_key(int32_t timeout_ms);
-    // Writes bytes to the terminal, all of them unless it is gone.
+    // Writes bytes to the terminal; what does not go through within a short time (a terminal
+    // that does not read) is dropped, and repaint_needed says so.
     void write(std::string_view bytes);
+    // True once after the terminal's contents became unknown: bytes were dropped, or the
+    // process was stopped and continued (the shell wrote over the screen meanwhile).
+    bool repaint_needed();
+    // Ctrl+Z: gives the terminal back, stops the job, and takes the terminal again when it is
+    // continued (fg). False, and nothing happens, when no shell with job control could
+    // continue it.
+    bool suspend();
+
     // Columns and rows as the terminal says now.
     void size(int32_t& columns, int32_t& rows) const;
     // Colours the terminal offers: 16777216 when $COLORTERM says truecolor or 24bit, else
@@ -88,7 +100,8 @@ bool is_terminal(int fd);
 bool same_terminal(int fd_a, int fd_b);
 
 // Calls on_end (from a signal handler: it must only store to atomics) when the process is
-// asked to end from outside: SIGTERM, SIGHUP (the terminal hung up) or SIGINT.
+// asked to end from outside: SIGTERM, SIGHUP (the terminal hung up) or SIGINT. The exit status
+// is then 128 plus the signal's number (note_end_signal).
 void on_end_signals(void (*on_end)());
 
 } // namespace gh::platform

@@ -1,14 +1,21 @@
 // The terminal through ncursesw: terminfo's key sequences decoded by the library (with the
-// modified forms xterm-like terminals send, which terminfo names kUP5, kLFT3 ...), and the
-// terminal's modes saved at the start and given back at the end. The library never draws: the
-// front-end writes its own bytes, and the library's screen stays untouched so that reading a
-// key never makes it repaint.
+// modified forms xterm-like terminals send, which terminfo names kUP5, kLFT3 ...), the rest of
+// an escape sequence read whole and decoded by terminal_sequences. The library only reads
+// keys: its output goes nowhere, so it never draws or changes the terminal's modes. The modes,
+// the alternate screen and the keypad mode are set and given back here (terminal_handover),
+// and the front-end writes its own bytes through a descriptor of its own that never blocks.
 #include "runtime/platform/terminal.h"
 
+#include "runtime/platform/process.h"
+#include "runtime/platform/terminal_handover.h"
+#include "runtime/platform/terminal_sequences.h"
+
+#include <fcntl.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,17 +28,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace gh::platform {
 
 struct terminal_session::state {
     SCREEN* screen = nullptr;
     FILE* in = nullptr;
-    FILE* out = nullptr;
+    FILE* out = nullptr; // the library's output: nowhere
     int input_fd = -1;
-    int output_fd = -1;
+    int output_fd = -1; // the terminal, opened anew without blocking
     bool draw = false;
     bool closed = false;
+    bool dropped = false; // bytes were dropped: the picture on the terminal is not known
     // Held while the library is called or bytes are written: close may come from any thread.
     std::recursive_mutex lock;
 };
@@ -65,14 +74,10 @@ const curses_row curses_keys[] = {
     {KEY_RIGHT, named_key::right, 0},
     {KEY_HOME, named_key::home, 0},
     {KEY_FIND, named_key::home, 0}, // "\e[1~" where terminfo calls it Find
-    {KEY_A1, named_key::home, 0},   // keypad 7
     {KEY_END, named_key::end, 0},
     {KEY_SELECT, named_key::end, 0}, // "\e[4~" where terminfo calls it Select
-    {KEY_C1, named_key::end, 0},     // keypad 1
     {KEY_PPAGE, named_key::page_up, 0},
-    {KEY_A3, named_key::page_up, 0}, // keypad 9
     {KEY_NPAGE, named_key::page_down, 0},
-    {KEY_C3, named_key::page_down, 0}, // keypad 3
     {KEY_IC, named_key::insert, 0},
     {KEY_DC, named_key::delete_key, 0},
     {KEY_ENTER, named_key::enter, 0},
@@ -107,15 +112,36 @@ terminal_key named(named_key key, uint8_t modifiers) {
     return k;
 }
 
+// The keypad's keys in application mode, which some entries name: the characters they are
+// with Num Lock on, as the window has them.
+const struct {
+    int code;
+    const char* name; // extended names, where code is 0
+    char32_t character;
+} keypad_characters[] = {
+    {KEY_A1, nullptr, '7'}, {KEY_A3, nullptr, '9'}, {KEY_B2, nullptr, '5'}, {KEY_C1, nullptr, '1'},
+    {KEY_C3, nullptr, '3'}, {0, "kpADD", '+'},      {0, "kpSUB", '-'},      {0, "kpMUL", '*'},
+    {0, "kpDIV", '/'},      {0, "kpDOT", '.'},      {0, "kpCMA", ','},      {0, "kpZRO", '0'},
+};
+
 terminal_key from_curses_code(int code) {
     for (const curses_row& row : curses_keys)
         if (row.code == code) return named(row.key, row.modifiers);
+    const char* name = keyname(code);
+    for (const auto& keypad : keypad_characters) {
+        if (keypad.code == code || (keypad.name && name && std::strcmp(keypad.name, name) == 0)) {
+            terminal_key k;
+            k.what = terminal_key::kind::character;
+            k.character = keypad.character;
+            return k;
+        }
+    }
     if (code >= KEY_F(1) && code <= KEY_F(63)) {
         const int n = code - KEY_F(1);
         return named(static_cast<named_key>(static_cast<int>(named_key::f1) + n % 12),
                      function_key_modifiers[n / 12]);
     }
-    if (const char* name = keyname(code)) {
+    if (name) {
         for (const extended_name& e : extended_names) {
             const std::size_t length = std::strlen(e.base);
             if (std::strncmp(name, e.base, length) != 0) continue;
@@ -151,25 +177,70 @@ void choose_character_set() {
 
 void (*end_signal_handler)() = nullptr;
 
-void on_end_signal(int) {
+void on_end_signal(int signal) {
+    note_end_signal(signal);
     if (end_signal_handler) end_signal_handler();
 }
 
-// What the picture changed and the library does not know about: attributes and the cursor.
-constexpr std::string_view picture_reset = "\033[0m\033[?25h";
+// The longest a write waits for a terminal that does not read, in 10 ms steps: the bytes
+// are dropped after it (the next whole picture makes up for them), so that nothing, the
+// process's end least of all, waits on a stalled terminal.
+constexpr int write_waits = 5;
 
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
+// True when every byte went out.
+bool write_within_limit(int fd, std::string_view bytes) {
+    for (int waits = 0; !bytes.empty();) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && errno == EAGAIN && waits++ < write_waits) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        } else {
+            return false; // gone, or not reading
         }
-        if (n <= 0) return; // the terminal is gone
-        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+// The terminal's own description of an action, "" when it has none.
+std::string capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? "" : value;
+}
+
+// The game's modes: every key as a byte (Ctrl+C, Ctrl+Z and Ctrl+S too), no echo, Enter as
+// 13; output as the terminal had it.
+termios program_modes(termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+std::atomic<bool> window_resized{false};
+void on_window_change(int) {
+    window_resized.store(true);
+}
+
+void install_handler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// A shell with job control can continue a stopped job: the parent is in another process group
+// of the same session. Without one, a stop would last for ever.
+bool job_control() {
+    const pid_t parent = getppid();
+    return getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
 }
 
 } // namespace
@@ -179,24 +250,62 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
     choose_character_set();
     auto s = std::make_unique<state>();
     s->input_fd = input_fd;
-    s->output_fd = output_fd;
     s->draw = draw;
     s->in = fdopen(dup(input_fd), "r");
-    s->out = fdopen(dup(output_fd), "w");
-    if (!s->in || !s->out) return nullptr;
+    s->out = std::fopen("/dev/null", "w");
+    // A description of its own, so that not blocking does not change the shell's.
+    const std::string path = "/proc/self/fd/" + std::to_string(output_fd);
+    s->output_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (s->output_fd < 0) s->output_fd = dup(output_fd);
+    if (!s->in || !s->out || s->output_fd < 0) return nullptr;
+    // The library keeps its hands off stops and resizes when handlers are already there.
+    if (draw) {
+        install_handler(SIGWINCH, on_window_change);
+        signal(SIGTSTP, SIG_IGN);
+    }
+    if (type == nullptr) type = std::getenv("TERM");
     s->screen = newterm(type, s->out, s->in);
-    if (!s->screen) return nullptr;
+    if (!s->screen) {
+        // A type this machine has no description of (a newer terminal over SSH): the writer
+        // makes its own sequences, and xterm's keys are what most terminals send.
+        s->screen = newterm("xterm", s->out, s->in);
+        if (!s->screen) return nullptr;
+        // Before the alternate screen, so that it is still there after the game.
+        if (draw)
+            std::fprintf(stderr,
+                         "Gravenhold does not know the terminal type \"%s\"; it uses "
+                         "xterm's.\n",
+                         type ? type : "");
+    }
+    // A terminal that cannot place the cursor (TERM=dumb) cannot show the page.
+    if (draw && capability("cup").empty()) {
+        delscreen(s->screen);
+        s->screen = nullptr;
+        return nullptr;
+    }
     raw();
     noecho();
     nonl(); // Enter is 13 and Ctrl+J 10, as the keyboard has them
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    keypad(stdscr, TRUE); // the entry's key sequences decoded (its output goes nowhere)
+    meta(stdscr, TRUE);   // 8-bit input; the library's output (meta mode on) goes nowhere
     set_escdelay(25);
     define_other_cursor_key_forms();
-    // The library's first refresh: alternate screen, keypad mode, a clear screen. It is the
-    // only picture the library draws.
-    if (draw) refresh();
+    if (draw) {
+        termios shell{};
+        tcgetattr(s->output_fd, &shell);
+        const termios program = program_modes(shell);
+        // The keypad stays in its normal mode: its digits and Enter are then what they are, in
+        // every terminal. The cursor keys' normal forms are known to the library and below.
+        const std::string enter = capability("smcup");
+        // The cursor to the last row first, as full-screen programs leave it: where a terminal
+        // without an alternate screen (GNU screen's default) has the shell go on.
+        const std::string leave =
+            "\033[0m\033[?25h\033[999;1H\033[K" + capability("rmkx") + capability("rmcup");
+        terminal_handover::arm(s->output_fd, shell, program, leave, enter);
+        tcsetattr(s->output_fd, TCSANOW, &program);
+        write_within_limit(s->output_fd, enter);
+    }
     return std::unique_ptr<terminal_session>(new terminal_session(std::move(s)));
 }
 
@@ -208,6 +317,7 @@ terminal_session::~terminal_session() {
     delscreen(state_->screen);
     std::fclose(state_->in);
     std::fclose(state_->out);
+    ::close(state_->output_fd);
 }
 
 terminal_key terminal_session::read_key(int32_t timeout_ms) {
@@ -223,45 +333,64 @@ terminal_key terminal_session::read_key(int32_t timeout_ms) {
         gone.what = terminal_key::kind::hung_up;
         return gone;
     }
+    terminal_key resized;
+    resized.what = terminal_key::kind::resized;
+    if (window_resized.exchange(false)) return resized;
     wtimeout(stdscr, timeout_ms);
     wint_t ch = 0;
     const int got = wget_wch(stdscr, &ch);
-    if (got == ERR) return {};
-    if (got == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-            // The library marks its screen for a repaint after a resize; let it happen now,
-            // before the front-end draws, not at some later key.
-            if (state_->draw) refresh();
-            terminal_key resized;
-            resized.what = terminal_key::kind::resized;
-            return resized;
-        }
-        return from_curses_code(static_cast<int>(ch));
-    }
+    if (got == ERR) return window_resized.exchange(false) ? resized : terminal_key{};
+    if (got == KEY_CODE_YES)
+        return ch == KEY_RESIZE ? resized : from_curses_code(static_cast<int>(ch));
     terminal_key k;
     k.what = terminal_key::kind::character;
     k.character = static_cast<char32_t>(ch);
-    if (ch == 27) {
-        // Escape followed at once by more (the library has already waited its Escape delay
-        // for a sequence it knows): the Alt form of what follows.
-        wtimeout(stdscr, 0);
+    if (ch != 27) return k;
+    // Escape followed at once by more that the library did not know (it has waited its
+    // Escape delay): the whole sequence is read, and decoded or dropped as one.
+    std::u32string after;
+    for (;;) {
+        wtimeout(stdscr, after.empty() ? 0 : 10);
         wint_t next = 0;
         const int then = wget_wch(stdscr, &next);
-        if (then == OK) {
-            k.character = static_cast<char32_t>(next);
-            k.modifiers = modifier_alt;
-        } else if (then == KEY_CODE_YES && next != KEY_RESIZE) {
+        if (then == ERR) break;
+        if (then == KEY_CODE_YES) {
+            if (!after.empty() || next == KEY_RESIZE) return {};
+            // Escape before a key the library decoded: Alt and that key.
             k = from_curses_code(static_cast<int>(next));
             if (k.what != terminal_key::kind::none) k.modifiers |= modifier_alt;
+            return k;
         }
+        after += static_cast<char32_t>(next);
+        if (escape_sequence_complete(after)) return decode_escape_sequence(after);
+        if (after.size() > 32) return {}; // no key is that long
     }
-    return k;
+    if (after.empty()) return k;                                 // Escape alone
+    if (after.size() == 1) return decode_escape_sequence(after); // Alt+[ or Alt+O
+    return {};                                                   // cut short: dropped
 }
 
 void terminal_session::write(std::string_view bytes) {
     std::lock_guard guard(state_->lock);
     if (state_->closed) return;
-    write_all(state_->output_fd, bytes);
+    if (!write_within_limit(state_->output_fd, bytes)) state_->dropped = true;
+}
+
+bool terminal_session::repaint_needed() {
+    bool dropped = false;
+    {
+        std::lock_guard guard(state_->lock);
+        dropped = std::exchange(state_->dropped, false);
+    }
+    return terminal_handover::continued() || dropped;
+}
+
+bool terminal_session::suspend() {
+    if (!state_->draw || !job_control()) return false;
+    // The whole job stops, as with Ctrl+Z in a cooked terminal; the handler gives the terminal
+    // back first and takes it again after the continue.
+    kill(0, SIGTSTP);
+    return true;
 }
 
 void terminal_session::size(int32_t& columns, int32_t& rows) const {
@@ -289,9 +418,9 @@ void terminal_session::close() {
     std::lock_guard guard(state_->lock);
     if (state_->closed) return;
     state_->closed = true;
-    if (state_->draw) write_all(state_->output_fd, picture_reset);
-    endwin(); // modes as they were, keypad off, the normal screen back
-    std::fflush(state_->out);
+    if (!state_->draw) return;
+    terminal_handover::give_back();
+    terminal_handover::disarm();
 }
 
 bool is_terminal(int fd) {

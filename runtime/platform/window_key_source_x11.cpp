@@ -10,9 +10,9 @@
 
 #include "runtime/platform/window_keys.h"
 #include "runtime/platform/window_wake.h"
-#include "runtime/platform/x_connection.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/platform/x_keymap.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "runtime/platform/x_connection.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

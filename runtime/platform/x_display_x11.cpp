@@ -8,7 +8,7 @@
 #include <csignal>
 #include <mutex>
 
-#include "runtime/platform/x_connection.h"
+#include "runtime/platform/x_open_connection.h"
 
 namespace gh::platform {
 

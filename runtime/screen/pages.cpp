@@ -223,7 +223,7 @@ void set_table_size(int32_t entries) {
     auto* grown = static_cast<int32_t*>(
         std::realloc(screen.page_table, static_cast<std::size_t>(entries) * sizeof(int32_t)));
     if (!grown) {
-        raise_error(7);
+        raise_error(runtime_error::out_of_memory);
         return;
     }
     for (int32_t i = screen.page_count; i < entries; ++i)
@@ -246,12 +246,22 @@ void select_page_zero_everywhere() {
     screen.display = screen.destination = screen.source = record_at(n);
 }
 
+// Readers beside the frame builder (page_read_guard) and whether the pages are being
+// replaced: each side announces itself before it looks at the other, so one of the two
+// always sees the other.
+std::atomic<int32_t> page_readers{0};
+std::atomic<bool> pages_changing{false};
+
 // Keeps the frame builder off the page structures while they are replaced. Without
-// automatic display no builder runs concurrently, so no handshake is needed then.
+// automatic display no builder runs concurrently, so no handshake is needed then. Readers
+// beside the builder read at any time: their guards are waited out always.
 class screen_change_guard {
   public:
     screen_change_guard()
         : taken_(shared.auto_display.load() != 0 && shared.display_started.load() != 0) {
+        pages_changing.store(true);
+        while (page_readers.load() != 0)
+            platform::yield_processor();
         if (!taken_) return;
         shared.screen_change_state = handshake::requested;
         while (shared.screen_change_state.load() != handshake::granted) {
@@ -263,6 +273,7 @@ class screen_change_guard {
     ~screen_change_guard() {
         shared.previous_frame_valid = 0;
         if (taken_) shared.screen_change_state = handshake::idle;
+        pages_changing.store(false);
     }
     screen_change_guard(const screen_change_guard&) = delete;
     screen_change_guard& operator=(const screen_change_guard&) = delete;
@@ -314,7 +325,7 @@ void make_text_screen(int32_t width, int32_t height, int32_t font, std::size_t k
 }
 
 // A page number or handle as a record; 0 (with the given error raised) when invalid.
-int32_t resolve(int32_t page_or_handle, int32_t invalid_error) {
+int32_t resolve(int32_t page_or_handle, runtime_error invalid_error) {
     if (page_or_handle >= 0) return get_page(page_or_handle);
     if (!valid_handle(page_or_handle)) {
         raise_error(invalid_error);
@@ -324,6 +335,16 @@ int32_t resolve(int32_t page_or_handle, int32_t invalid_error) {
 }
 
 } // namespace
+
+page_read_guard::page_read_guard() {
+    page_readers.fetch_add(1);
+    held_ = !pages_changing.load();
+    if (!held_) page_readers.fetch_sub(1);
+}
+
+page_read_guard::~page_read_guard() {
+    if (held_) page_readers.fetch_sub(1);
+}
 
 void init_image_table() {
     for (int32_t c = 0; c < screen.chunk_count; ++c) {
@@ -363,7 +384,7 @@ void set_screen_mode(int32_t mode, int32_t visible_page, int32_t active_page, in
     const bool active_given = flags & 2;
     if (mode != 0 || (visible_given && (visible_page < 0 || visible_page >= screen_pages)) ||
         (active_given && (active_page < 0 || active_page >= screen_pages))) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     make_text_screen(80, 25, 16, 0);
@@ -401,7 +422,7 @@ int32_t get_page(int32_t page) {
     if (page < 0) return 0;
     if (page >= screen.page_count) {
         if (page == INT32_MAX) {
-            raise_error(7);
+            raise_error(runtime_error::out_of_memory);
             return 0;
         }
         set_table_size(page + 1);
@@ -414,7 +435,7 @@ int32_t get_page(int32_t page) {
     const mode_row* m = find_mode(zero->mode);
     const int32_t n = make_image(zero->width, zero->height, *m, nullptr);
     if (n == 0) {
-        if (!error_pending()) raise_error(7);
+        if (!error_pending()) raise_error(runtime_error::out_of_memory);
         return 0;
     }
     image_record* r = record_at(n);
@@ -431,7 +452,7 @@ int32_t get_page(int32_t page) {
 
 void select_destination(int32_t page_or_handle) {
     if (error_pending()) return;
-    const int32_t n = resolve(page_or_handle, 258);
+    const int32_t n = resolve(page_or_handle, runtime_error::invalid_handle);
     if (n == 0) return;
     screen.destination_number = n;
     screen.destination = record_at(n);
@@ -439,7 +460,7 @@ void select_destination(int32_t page_or_handle) {
 
 void select_source(int32_t page_or_handle) {
     if (error_pending()) return;
-    const int32_t n = resolve(page_or_handle, 258);
+    const int32_t n = resolve(page_or_handle, runtime_error::invalid_handle);
     if (n == 0) return;
     screen.source_number = n;
     screen.source = record_at(n);
@@ -458,15 +479,15 @@ int32_t display_handle() {
 int32_t page_width(int32_t page_or_handle, bool given) {
     if (error_pending()) return 0;
     if (!given) return screen.destination ? screen.destination->width : 0;
-    const int32_t n = resolve(page_or_handle, 258);
+    const int32_t n = resolve(page_or_handle, runtime_error::invalid_handle);
     return n == 0 ? 0 : record_at(n)->width;
 }
 
 void copy_page(int32_t source, int32_t target) {
     if (error_pending()) return;
-    const int32_t from_number = resolve(source, 5);
+    const int32_t from_number = resolve(source, runtime_error::illegal_function_call);
     if (from_number == 0) return;
-    const int32_t to_number = resolve(target, 5);
+    const int32_t to_number = resolve(target, runtime_error::illegal_function_call);
     if (to_number == 0) return;
     if (from_number == to_number) return;
     const image_record* from = record_at(from_number);
@@ -474,7 +495,7 @@ void copy_page(int32_t source, int32_t target) {
     if (from->bytes_per_cell != to->bytes_per_cell || from->width != to->width ||
         from->height != to->height ||
         (from->bytes_per_cell == 1 && to->color_mask < from->color_mask)) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     move_cells(to->data, from->data, data_bytes(from));
@@ -484,7 +505,7 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, bool mode_given) 
     if (error_pending()) return 0;
     // The size fields are 16 bits wide.
     if (width < 1 || height < 1 || width > 65535 || height > 65535) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return 0;
     }
     const image_record* like = nullptr;
@@ -494,7 +515,7 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, bool mode_given) 
     }
     const mode_row* m = find_mode(mode);
     if (!m) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return 0;
     }
     const int32_t n = make_image(width, height, *m, like);
@@ -505,16 +526,16 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, bool mode_given) 
 void free_image(int32_t handle) {
     if (error_pending()) return;
     if (handle >= 0) { // a page number
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     if (!valid_handle(handle)) {
-        raise_error(258);
+        raise_error(runtime_error::invalid_handle);
         return;
     }
     const int32_t n = -handle;
     if (record_at(n)->flags & image_is_page) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     if (screen.destination_number == n) {

@@ -6,6 +6,21 @@
 
 namespace gh {
 
+// Held by a reader of the display page beside the frame builder (the terminal front-end), for
+// as long as it reads: a screen change waits for every held guard before it replaces the
+// pages, and a guard made while a change is under way is not held (there is no page to read).
+class page_read_guard {
+  public:
+    page_read_guard();
+    ~page_read_guard();
+    bool held() const { return held_; }
+    page_read_guard(const page_read_guard&) = delete;
+    page_read_guard& operator=(const page_read_guard&) = delete;
+
+  private:
+    bool held_;
+};
+
 // Empties the image table and reserves records 0 and 1 (start-up, and fresh tests).
 void init_image_table();
 

@@ -225,7 +225,7 @@ void clear_screen(int32_t kind, uint32_t fill, int32_t flags) {
     const bool kind_given = flags & 1;
     const bool fill_given = flags & 2;
     if ((fill_given && fill > r->color_mask) || (kind_given && (kind < 0 || kind > 2))) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     r->cursor_row = r->window_top;
@@ -254,7 +254,7 @@ void set_colors(int32_t foreground, int32_t background, int32_t border, int32_t 
     const bool background_given = flags & 2;
     if ((foreground_given && static_cast<uint32_t>(foreground) > 31) ||
         (background_given && static_cast<uint32_t>(background) > 15)) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     if (foreground_given) r->foreground = foreground;
@@ -272,7 +272,7 @@ void locate_cursor(int32_t row, int32_t column, int32_t visible, int32_t start, 
     const bool stop_given = flags & 16;
 
     if (row_given && row < r->window_top) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     // The start-up screen grows once to 80 x 50 for a row beyond it. The first request for
@@ -286,7 +286,7 @@ void locate_cursor(int32_t row, int32_t column, int32_t visible, int32_t start, 
         (visible_given && (visible < 0 || visible > 1)) ||
         (start_given && (start < 0 || start > 31)) || (stop_given && (stop < 0 || stop > 31)) ||
         (row_beyond && (!may_grow || row > 50))) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return;
     }
     if (row_beyond) {

@@ -88,7 +88,9 @@ bool start_terminal(bool on_a_terminal) {
         return false;
     }
     if (!open_terminal_front_end()) {
-        std::fprintf(stderr, "Gravenhold cannot use this terminal (TERM=\"%s\").\n",
+        std::fprintf(stderr,
+                     "Gravenhold cannot play in this terminal (TERM=\"%s\"): it needs a "
+                     "terminal that can place its cursor.\n",
                      std::getenv("TERM") ? std::getenv("TERM") : "");
         return false;
     }

@@ -1,4 +1,5 @@
-// The process: start-up in its fixed order, the four threads and the orderly shutdown.
+// The process: start-up in its fixed order, the five threads (window, key source, program,
+// timer, display) and the orderly shutdown.
 #pragma once
 
 namespace gh {

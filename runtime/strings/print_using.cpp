@@ -12,9 +12,6 @@ namespace gh {
 
 namespace {
 
-constexpr int32_t error_illegal_call = 5;
-constexpr int32_t error_type_mismatch = 13;
-
 // The magnitude as decimal digits times a power of ten. "% .255E" gives 256 digits; one
 // more may appear when rounding carries out of the first digit.
 constexpr int digit_capacity = 260;
@@ -373,7 +370,7 @@ int32_t lay_out(text_string* templ, using_value& v, int32_t start, text_string* 
     if (error_pending()) return 0;
     const std::size_t length = templ->length > 0 ? static_cast<std::size_t>(templ->length) : 0;
     if (start < 0 || static_cast<std::size_t>(start) > length) {
-        raise_error(error_illegal_call);
+        raise_error(runtime_error::illegal_function_call);
         return 0;
     }
     const std::string t(reinterpret_cast<const char*>(templ->text), length);
@@ -386,7 +383,7 @@ int32_t lay_out(text_string* templ, using_value& v, int32_t start, text_string* 
             if (placed) break;
             // A template without any field (searched once in full) cannot take the value.
             if (start == 0 || wrapped) {
-                raise_error(error_illegal_call);
+                raise_error(runtime_error::illegal_function_call);
                 return 0;
             }
             wrapped = true;
@@ -400,7 +397,7 @@ int32_t lay_out(text_string* templ, using_value& v, int32_t start, text_string* 
                 return static_cast<int32_t>(i);
             }
             if (v.is_string) {
-                raise_error(error_type_mismatch);
+                raise_error(runtime_error::type_mismatch);
                 return 0;
             }
             format_number(field, v.number, v.exponent_letter, out);
@@ -414,7 +411,7 @@ int32_t lay_out(text_string* templ, using_value& v, int32_t start, text_string* 
                 return static_cast<int32_t>(i);
             }
             if (!v.is_string) {
-                raise_error(error_type_mismatch);
+                raise_error(runtime_error::type_mismatch);
                 return 0;
             }
             format_string(width, v, out);
@@ -433,7 +430,7 @@ int32_t lay_out_number(text_string* templ, bool valid, using_value& v, int32_t s
                        text_string* destination) {
     if (error_pending()) return 0;
     if (!valid) {
-        raise_error(error_illegal_call);
+        raise_error(runtime_error::illegal_function_call);
         return 0;
     }
     return lay_out(templ, v, start, destination);

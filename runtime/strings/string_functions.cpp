@@ -61,7 +61,7 @@ text_string* to_lower(text_string* s) {
 text_string* char_to_string(int32_t code) {
     if (error_pending()) return new_string(0, true);
     if (code < 0 || code > 255) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return new_string(0, true);
     }
     text_string* s = new_string(1, true);
@@ -111,7 +111,7 @@ text_string* repeat_char(int32_t count, uint8_t byte) {
 int32_t char_code(text_string* s, int32_t position) {
     if (error_pending()) return 0;
     if (position < 1 || position > s->length) {
-        raise_error(5);
+        raise_error(runtime_error::illegal_function_call);
         return 0;
     }
     return s->text[position - 1];

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
+#include "runtime/screen/typing_point.h"
 #include "runtime/terminal/terminal_box.h"
 #include "runtime/terminal/terminal_keys.h"
 
@@ -47,9 +49,11 @@ struct box_request {
     bool answered = false;
 };
 
-// The page is drawn at the top left of a terminal at least this large.
+// The page is drawn at the top left of a terminal at least this large: 80 x 24 shows 24 of
+// the page's 25 rows (rows_to_show).
 constexpr int32_t page_columns = 80;
 constexpr int32_t page_rows = 25;
+constexpr int32_t least_rows = 24;
 // The loop looks for keys and for a new picture this often while nothing arrives.
 constexpr int32_t poll_ms = 8;
 
@@ -61,7 +65,8 @@ struct terminal_front_end {
     std::thread::id loop_thread;
     int64_t drawn_order = -1; // last_built_order when the picture was last taken
     bool redraw = true;       // draw even though no build ran (start, resize, after a box)
-    bool fits = false;        // the terminal is at least 80 x 25
+    bool fits = false;        // the terminal is at least 80 x 24
+    int32_t rows = page_rows; // the terminal's rows
     bool hung_up = false;
 
     std::mutex box_mutex; // guards box and box_done
@@ -84,13 +89,15 @@ void close_terminal() {
     if (front.session) front.session->close();
 }
 
+// Also the whole repaint (Ctrl+L, after a stop): everything is written again.
 void check_size() {
     int32_t columns = 0, rows = 0;
     front.session->size(columns, rows);
-    const bool fits = columns >= page_columns && rows >= page_rows;
+    const bool fits = columns >= page_columns && rows >= least_rows;
     if (!fits) front.session->write(too_small_message(columns, rows));
     front.fits = fits;
-    front.writer->forget();
+    front.rows = rows;
+    front.writer->set_terminal_rows(rows);
     front.redraw = true;
 }
 
@@ -104,6 +111,10 @@ void draw_page() {
     std::string out;
     front.writer->draw(*page, out);
     if (!out.empty()) front.session->write(out);
+}
+
+bool is_control(const terminal_key& key, char32_t c) {
+    return key.what == terminal_key::kind::character && key.character == c && key.modifiers == 0;
 }
 
 void feed_key(const terminal_key& key) {
@@ -120,7 +131,8 @@ box_answer run_box(std::string_view caption, std::string_view text, box_buttons 
     // Over the page as it is now, which the program may have changed just before.
     front.redraw = true;
     draw_page();
-    const std::string picture = box_picture(caption, text, buttons, page_columns, page_rows);
+    const std::string picture =
+        box_picture(caption, text, buttons, page_columns, std::min(front.rows, page_rows));
     front.session->write(picture);
     box_answer answer = platform::unanswered_answer(buttons);
     for (;;) {
@@ -184,9 +196,10 @@ void serve_box_request() {
 } // namespace
 
 std::optional<page_picture> snapshot_display_page() {
-    // Screen changes replace the page structures only under this handshake, and the game
-    // makes none after start-up; a change in progress is waited out.
-    if (shared.screen_change_state.load() != handshake::idle) return std::nullopt;
+    // A screen change replaces the page structures only once no reader holds a guard; one
+    // under way means no picture now.
+    const page_read_guard reading;
+    if (!reading.held()) return std::nullopt;
     const image_record* page = display_image();
     if (!page || !page->is_text || page->mode != 0 || !page->data || !page->palette)
         return std::nullopt;
@@ -204,10 +217,16 @@ std::optional<page_picture> snapshot_display_page() {
         ++y;
         x = 0;
     }
+    bool visible = page->cursor_visible != 0;
+    // While a prompt takes typing, the terminal's cursor is where the typing goes on.
+    if (const typing_point typing = current_typing_point(); typing.row > 0) {
+        x = (typing.column - 1) % picture.width;
+        y = typing.row - 1 + (typing.column - 1) / picture.width;
+        visible = true;
+    }
     picture.cursor_x = x;
     picture.cursor_y = y;
-    picture.cursor_visible =
-        page->cursor_visible != 0 && x >= 0 && y >= 0 && x < picture.width && y < picture.height;
+    picture.cursor_visible = visible && x >= 0 && y >= 0 && x < picture.width && y < picture.height;
     return picture;
 }
 
@@ -224,6 +243,21 @@ bool open_terminal_front_end() {
     platform::write_boxes_to_stderr(!platform::same_terminal(STDERR_FILENO, STDOUT_FILENO));
     return true;
 }
+
+namespace {
+
+// A key from the terminal in the loop: the game's, or the terminal's own.
+void take_key(const terminal_key& key) {
+    if (key.what == terminal_key::kind::resized || is_control(key, 12)) {
+        check_size(); // Ctrl+L repaints, as in every full-screen terminal program
+    } else if (is_control(key, 26)) {
+        if (front.session->suspend()) check_size(); // Ctrl+Z: back after fg
+    } else if (front.fits || is_control(key, 3)) {
+        feed_key(key); // on a terminal too small only Ctrl+C, which leaves, reaches the game
+    }
+}
+
+} // namespace
 
 void run_terminal_loop() {
     front.loop_thread = std::this_thread::get_id();
@@ -243,12 +277,10 @@ void run_terminal_loop() {
                 shared.close_requests.fetch_or(1);
                 break;
             }
-            if (key.what == terminal_key::kind::resized)
-                check_size();
-            else
-                feed_key(key);
+            take_key(key);
             key = front.session->read_key(0);
         }
+        if (front.session->repaint_needed()) check_size();
         draw_page();
     }
 }

@@ -1,6 +1,5 @@
 #include "runtime/terminal/terminal_keys.h"
 
-#include "runtime/display/fonts/fonts.h"
 #include "runtime/input/key_codes.h"
 
 namespace gh {
@@ -20,13 +19,6 @@ constexpr int32_t named_codes[] = {
 };
 static_assert(sizeof named_codes / sizeof named_codes[0] == static_cast<int>(named_key::f12) + 1);
 
-// The code page 437 byte that shows this character, 0 when none does.
-uint8_t cp437_byte(char32_t c) {
-    for (int b = 128; b < 256; ++b)
-        if (cp437_to_unicode[b] == c) return static_cast<uint8_t>(b);
-    return 0;
-}
-
 struct key_and_modifiers {
     int32_t code = 0;
     uint8_t modifiers = 0;
@@ -41,7 +33,11 @@ key_and_modifiers from_character(char32_t c) {
     if (c >= 1 && c <= 26) return {static_cast<int32_t>(c) + 96, platform::modifier_ctrl};
     if (c >= 28 && c <= 31) return {static_cast<int32_t>(c), platform::modifier_ctrl};
     if (c < kc::delete_char) return {static_cast<int32_t>(c), 0};
-    return {cp437_byte(c), 0};
+    // As the window has them: Latin-1 characters are their own bytes, any character beyond
+    // the foreign code; the C1 controls are no keys.
+    if (c >= 0xA0 && c <= 0xFF) return {static_cast<int32_t>(c), 0};
+    if (c > 0xFF) return {kc::foreign_char, 0};
+    return {};
 }
 
 } // namespace

@@ -14,8 +14,9 @@ struct key_stroke {
 };
 
 // A terminal reports no releases, so each key-down is followed by its key-up. Control bytes
-// are the Ctrl forms of their keys (Ctrl+C is Ctrl+Break); characters beyond ASCII become
-// their code page 437 bytes. Keys with no code give nothing.
+// are the Ctrl forms of their keys (Ctrl+C is Ctrl+Break); characters beyond ASCII give the
+// window's codes: a Latin-1 character its byte, any other character key_code::foreign_char.
+// Keys with no code give nothing.
 std::vector<key_stroke> key_strokes_for(const platform::terminal_key& key);
 
 } // namespace gh

@@ -150,10 +150,36 @@ void terminal_writer::append_rendition(const pen& wanted, std::string& out) {
     pen_.known = true;
 }
 
+namespace {
+
+bool row_blank(const page_picture& page, int32_t y) {
+    for (int32_t x = 0; x < page.width; ++x) {
+        const uint8_t c = page.cells[(static_cast<std::size_t>(y) * page.width + x) * 2];
+        if (c != ' ' && c != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows) {
+    if (terminal_rows >= page.height) return {0, page.height};
+    if (terminal_rows <= 0) return {0, 0};
+    if (terminal_rows == page.height - 1) {
+        const int32_t last = page.height - 1;
+        if (row_blank(page, 0)) return {1, terminal_rows};
+        if (row_blank(page, last) || page.cursor_y != last) return {0, terminal_rows};
+        return {1, terminal_rows};
+    }
+    return {0, terminal_rows};
+}
+
 void terminal_writer::draw(const page_picture& page, std::string& out) {
     const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
     if (page.cells.size() < cell_bytes) return;
+    const shown_rows rows = rows_to_show(page, terminal_rows_);
     bool every_cell = !known_ || shown_.width != page.width || shown_.height != page.height ||
+                      shown_rows_ != rows ||
                       !std::equal(page.palette, page.palette + 16, shown_.palette);
     if (every_cell) {
         out += "\033[0m\033[2J";
@@ -163,27 +189,31 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
         shown_.height = page.height;
         shown_.cells.assign(cell_bytes, 0);
         std::copy(page.palette, page.palette + 16, shown_.palette);
+        shown_rows_ = rows;
         known_ = true;
     }
 
-    const int32_t visible = page.cursor_visible ? 1 : 0;
-    if (!visible && cursor_shown_ != 0) {
+    // The cursor's row on the terminal; a cursor on a row left out is not shown.
+    const int32_t cursor_row = page.cursor_y - rows.first;
+    const bool visible = page.cursor_visible && cursor_row >= 0 && cursor_row < rows.count;
+    if (!visible && cursor_ != cursor_state::hidden) {
         out += "\033[?25l"; // before the cells, so the writing does not show it moving
-        cursor_shown_ = 0;
+        cursor_ = cursor_state::hidden;
     }
 
     int32_t foreground[16];
     for (int32_t i = 0; i < 16; ++i)
         foreground[i] = colour_key(page.palette[i]);
 
-    for (int32_t y = 0; y < page.height; ++y) {
+    for (int32_t row = 0; row < rows.count; ++row) {
+        const int32_t y = rows.first + row;
         for (int32_t x = 0; x < page.width; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * page.width + x) * 2;
             const uint8_t character = page.cells[at];
             const uint8_t attribute = page.cells[at + 1];
             if (!every_cell && shown_.cells[at] == character && shown_.cells[at + 1] == attribute)
                 continue;
-            if (x != at_x_ || y != at_y_) append_move(x, y, out);
+            if (x != at_x_ || row != at_y_) append_move(x, row, out);
             pen wanted;
             wanted.foreground = foreground[attribute & 15];
             wanted.background = foreground[(attribute >> 4) & 7];
@@ -194,26 +224,37 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
             shown_.cells[at + 1] = attribute;
             // After the last column the terminal's cursor waits to wrap: place it again.
             at_x_ = x + 1 < page.width ? x + 1 : -1;
-            at_y_ = y;
+            at_y_ = row;
         }
     }
 
     if (!visible) return;
-    if (page.cursor_x != at_x_ || page.cursor_y != at_y_) {
-        append_move(page.cursor_x, page.cursor_y, out);
+    if (page.cursor_x != at_x_ || cursor_row != at_y_) {
+        append_move(page.cursor_x, cursor_row, out);
         at_x_ = page.cursor_x;
-        at_y_ = page.cursor_y;
+        at_y_ = cursor_row;
     }
-    if (cursor_shown_ != 1) {
+    if (cursor_ != cursor_state::shown) {
         out += "\033[?25h";
-        cursor_shown_ = 1;
+        cursor_ = cursor_state::shown;
     }
 }
 
 std::string too_small_message(int32_t columns, int32_t rows) {
-    std::string line = "Gravenhold needs 80 x 25; this terminal is " + std::to_string(columns) +
-                       " x " + std::to_string(rows) + ".";
-    if (static_cast<int32_t>(line.size()) > columns) line = "Needs 80 x 25.";
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    // The longest form that fits.
+    const std::string forms[] = {
+        "Gravenhold needs 80 x 24; this terminal is " + size + ". Ctrl+C leaves.",
+        "Needs 80 x 24; this is " + size + ". Ctrl+C leaves.",
+        "Needs 80 x 24. Ctrl+C leaves.",
+        "Needs 80 x 24.",
+    };
+    std::string line = forms[3];
+    for (const std::string& form : forms)
+        if (static_cast<int32_t>(form.size()) <= columns) {
+            line = form;
+            break;
+        }
     if (static_cast<int32_t>(line.size()) > columns)
         line.resize(static_cast<std::size_t>(std::max(columns, 0)));
     return "\033[0m\033[2J\033[H" + line;

@@ -10,15 +10,12 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/failed_test_capture.h"
+#include "tests/support/trimmed.h"
 #include "tests/support/x11_window_harness.h"
 
 namespace gh::testing {
 namespace {
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 // Row r (1-based) of the decoded window, without trailing blanks.
 std::string row(const decoded_screen& screen, int r) {
@@ -39,17 +36,7 @@ class game_window : public ::testing::Test {
         if (!harness.available()) GTEST_SKIP() << "no X display (DISPLAY is not set)";
         ASSERT_EQ(harness.error(), "");
     }
-    void TearDown() override {
-        if (HasFailure() && !harness.last_capture().pixels.empty()) {
-            const std::string path =
-                (std::filesystem::temp_directory_path() /
-                 (std::string("gravenhold-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm"))
-                    .string();
-            if (save_ppm(harness.last_capture(), path))
-                std::cerr << "last capture: " << path << "\n";
-        }
-    }
+    void TearDown() override { keep_capture_of_failed_test(harness); }
 
     std::string report() const {
         std::string text;
@@ -60,10 +47,9 @@ class game_window : public ::testing::Test {
 
     // Starts the game and waits for its introduction.
     void start_game(const std::string& faketime = "") {
-        ASSERT_TRUE(harness.open_program({GH_GAME_PROGRAM, {}, {}, faketime},
-                                         [](const decoded_screen& s) {
-                                             return row(s, 6) == "brave enough to continue?";
-                                         }))
+        ASSERT_TRUE(harness.open_program(
+            {GH_GAME_PROGRAM, {}, {}, faketime},
+            [](const decoded_screen& s) { return row(s, 6) == "brave enough to continue?"; }))
             << harness.error() << "\n"
             << report();
     }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/failed_test_capture.h"
 #include "tests/support/x11_window_harness.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with gtest's names.
@@ -209,15 +210,7 @@ class keys_window_test : public ::testing::Test {
     void TearDown() override {
         if (restore) controls.write(found);
         if (!status_path.empty()) std::filesystem::remove(status_path);
-        if (HasFailure() && !harness.last_capture().pixels.empty()) {
-            const std::string path =
-                (std::filesystem::temp_directory_path() /
-                 (std::string("gravenhold-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm"))
-                    .string();
-            if (save_ppm(harness.last_capture(), path))
-                std::cerr << "last capture: " << path << "\n";
-        }
+        keep_capture_of_failed_test(harness);
     }
 
     // Waits until the screen shows the next hits.size() key hits and presses.size() key

@@ -24,14 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/failed_test_capture.h"
+#include "tests/support/trimmed.h"
 #include "tests/support/x11_window_harness.h"
 
 namespace gh::testing {
-
-inline std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 // Row r (1-based) of a decoded screen, without trailing blanks.
 inline std::string row(const decoded_screen& screen, int r) {
@@ -87,15 +84,7 @@ class reliability_test : public ::testing::Test {
             caps_lock_off(); // the X server is shared with the tests after this one
             XCloseDisplay(keys_);
         }
-        if (HasFailure() && !harness.last_capture().pixels.empty()) {
-            const std::string path =
-                (std::filesystem::temp_directory_path() /
-                 (std::string("gravenhold-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm"))
-                    .string();
-            if (save_ppm(harness.last_capture(), path))
-                std::cerr << "last capture: " << path << "\n";
-        }
+        keep_capture_of_failed_test(harness);
     }
 
     std::string report() const {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/failed_test_capture.h"
 #include "tests/support/x11_window_harness.h"
 
 namespace gh::testing {
@@ -24,16 +25,7 @@ class window_test : public ::testing::Test {
     }
     void TearDown() override {
         if (!dump_path.empty()) std::filesystem::remove(dump_path);
-        // A failed test leaves its last capture behind for a look.
-        if (HasFailure() && !harness.last_capture().pixels.empty()) {
-            std::string path =
-                (std::filesystem::temp_directory_path() /
-                 (std::string("gravenhold-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm"))
-                    .string();
-            if (save_ppm(harness.last_capture(), path))
-                std::cerr << "last capture: " << path << "\n";
-        }
+        keep_capture_of_failed_test(harness);
     }
 
     // Starts the screen program and waits until its window is on screen and its page dumped.

@@ -11,17 +11,14 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/screen/image_record.h"
 #include "tests/support/hosted_runtime.h"
+#include "tests/support/trimmed.h"
 
 namespace gh {
 namespace {
 
 using testing::hosted_options;
 using testing::hosted_runtime;
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmed;
 
 const std::string closing_prompt = "Press any key to continue";
 

@@ -2,28 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/startup/program_end.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/startup/program_end.h"
 #include "runtime/strings/text_string.h"
 #include "tests/support/hosted_runtime.h"
+#include "tests/support/trimmed.h"
 
 namespace gh {
 namespace {
 
 using testing::hosted_runtime;
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmed;
 
 std::atomic<bool> may_end{true};
 
@@ -100,6 +98,27 @@ TEST_F(program_end, keys_typed_before_do_not_answer_it) {
 
     runtime.press('z');
     EXPECT_TRUE(runtime.wait_finished());
+    EXPECT_EQ(shared.exit_requested.load(), 1);
+}
+
+// The program is held at each of its sleeps until the prompt shows (an old key makes the
+// drain yield, a sleep too); a key pressed then and released must end it. Drained after the
+// print, that key would be thrown away with the old one.
+TEST_F(program_end, a_key_pressed_once_the_prompt_shows_answers_it) {
+    may_end = false;
+    runtime.start(program_that_ends);
+    ASSERT_TRUE(runtime.wait_for_row(10, "row 10"));
+    runtime.type("a");
+    ASSERT_TRUE(runtime.hold_program());
+    may_end = true;
+    int passes = 0;
+    while (trimmed(runtime.row(25)) != "Press any key to continue") {
+        ASSERT_LT(++passes, 50) << "the prompt never showed";
+        ASSERT_TRUE(runtime.clock().let_one_sleep_pass(std::chrono::seconds(20)));
+    }
+    runtime.press('z');
+    runtime.release_program();
+    EXPECT_TRUE(runtime.wait_until([&] { return runtime.finished(); }, std::chrono::seconds(5)));
     EXPECT_EQ(shared.exit_requested.load(), 1);
 }
 

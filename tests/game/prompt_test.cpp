@@ -12,6 +12,7 @@
 #include "game/statement.h"
 #include "game/texts.h"
 #include "game/timed_prompt.h"
+#include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
@@ -19,11 +20,13 @@
 #include "runtime/screen/text_output.h"
 #include "tests/support/hosted_runtime.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/trimmed.h"
 
 namespace gh {
 namespace {
 
 using testing::hosted_runtime;
+using testing::trimmed;
 
 struct answer {
     std::string text;
@@ -33,14 +36,22 @@ struct answer {
 std::mutex answers_mutex;
 std::vector<answer> answers;
 std::atomic<bool> may_prompt{true};
+std::atomic<bool> one_prompt_at_a_time{false}; // each answer then stops the program again
+
+// Holds the program while may_prompt is false; a shutdown ends the wait.
+void wait_until_may_prompt() {
+    while (!may_prompt) {
+        if (shared.stop_threads.load() != 0) park_program_thread();
+        platform::sleep_ms(5);
+    }
+}
 
 // Prompts again and again on row 3 of a cleared screen, recording each command.
 void prompt_program() {
     reset_game_state();
     game.time_allowed = 600;
     start_allowance();
-    while (!may_prompt)
-        platform::sleep_ms(5);
+    wait_until_may_prompt();
     const statements s;
     for (;;) {
         clear_screen();
@@ -59,9 +70,9 @@ void prompt_program() {
                      : std::string(reinterpret_cast<char*>(typed->text), typed->length),
                  shared.auto_display.load()});
         }
+        if (one_prompt_at_a_time) may_prompt = false;
         s.end();
-        while (!may_prompt)
-            platform::sleep_ms(5);
+        wait_until_may_prompt();
     }
 }
 
@@ -73,11 +84,6 @@ std::size_t answer_count() {
 answer last_answer() {
     std::lock_guard lock(answers_mutex);
     return answers.back();
-}
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // The time shown on row 2, in seconds; -1 when no countdown is there.
@@ -97,6 +103,7 @@ class prompt : public ::testing::Test {
             answers.clear();
         }
         may_prompt = true;
+        one_prompt_at_a_time = false;
     }
     void start() { runtime.start(prompt_program); }
 
@@ -227,6 +234,31 @@ TEST_F(prompt, codes_behind_an_enter_are_typed_ahead_for_the_next_prompt) {
     runtime.type("e\r");
     EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 2; }));
     EXPECT_EQ(last_answer().text, "CDE");
+}
+
+// Two Enters typed ahead: the second command comes from the type-ahead alone, and the codes
+// typed between the prompts stay out of both following commands.
+TEST_F(prompt, type_ahead_over_two_enters_keeps_only_what_was_typed_ahead) {
+    one_prompt_at_a_time = true;
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    ASSERT_TRUE(runtime.hold_program());
+    runtime.type("ab\rcd\ref");
+    runtime.release_program();
+    ASSERT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
+    EXPECT_EQ(last_answer().text, "AB");
+
+    runtime.type("xy"); // between the prompts
+    may_prompt = true;
+    ASSERT_TRUE(runtime.wait_until([] { return answer_count() == 2; }));
+    EXPECT_EQ(last_answer().text, "CD");
+
+    runtime.type("zw"); // between the prompts again
+    may_prompt = true;
+    ASSERT_TRUE(runtime.wait_for_row(3, "> EF"));
+    runtime.type("g\r");
+    ASSERT_TRUE(runtime.wait_until([] { return answer_count() == 3; }));
+    EXPECT_EQ(last_answer().text, "EFG");
 }
 
 TEST_F(prompt, screen_while_typing) {

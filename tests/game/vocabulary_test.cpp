@@ -14,16 +14,13 @@
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"
 #include "tests/support/hosted_runtime.h"
+#include "tests/support/trimmed.h"
 
 namespace gh {
 namespace {
 
 using testing::hosted_runtime;
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmed;
 
 class vocabulary_fixture : public ::testing::Test {
   protected:

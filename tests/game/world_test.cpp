@@ -17,16 +17,13 @@
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"
 #include "tests/support/hosted_runtime.h"
+#include "tests/support/trimmed.h"
 
 namespace gh {
 namespace {
 
 using testing::hosted_runtime;
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmed;
 
 std::string as_string(const text_string* s) {
     return s->length == 0 ? std::string()

@@ -1,4 +1,5 @@
 #include "tests/support/tmux_harness.h"
+#include "tests/support/trimmed.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -77,11 +78,6 @@ echo "program ended"
 mv "$dir/status.part" "$dir/status"
 exec sleep 3600
 )";
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 } // namespace
 
@@ -227,6 +223,12 @@ void tmux_terminal::resize(int columns, int rows) {
 std::string tmux_terminal::read_file(const std::string& name) const {
     std::ifstream file(directory_ + "/" + name);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+std::string tmux_terminal::pane(const std::string& format) const {
+    std::string text = tmux({"display-message", "-p", "-t", session_, format}).value_or("");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 

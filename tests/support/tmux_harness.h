@@ -56,6 +56,9 @@ class tmux_terminal {
     // Resizes the terminal, as a window manager resizing a terminal window does.
     void resize(int columns, int rows);
 
+    // tmux's view of the pane in its format language ("#{cursor_x}", "#{pane_tty}" ...).
+    std::string pane(const std::string& format) const;
+
     // The program's process id (0 when not known yet).
     pid_t program_pid() const;
     // Waits for the program to end; its exit code, or none at the deadline.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/texts.h"
@@ -83,11 +85,17 @@ class terminal_game : public ::testing::Test {
         term->keys({"Enter"});
     }
 
-    void expect_clean_end() {
+    void expect_clean_end(int status = 0) {
         const std::optional<int> code = term->wait_for_exit();
         ASSERT_TRUE(code.has_value()) << "the program did not end";
-        EXPECT_EQ(*code, 0);
+        EXPECT_EQ(*code, status);
         EXPECT_EQ(term->modes_not_restored(), "");
+    }
+
+    // The terminal's own cursor: "x y" (0-based) when shown, "hidden" when not.
+    std::string terminal_cursor() const {
+        if (term->pane("#{cursor_flag}") != "1") return "hidden";
+        return term->pane("#{cursor_x} #{cursor_y}");
     }
 
     // Walks the moves from the entrance, one command each, starting at this many moves.
@@ -130,6 +138,17 @@ TEST_F(terminal_game, introduction_key_countdown_echo_look_and_ctrl_c) {
     EXPECT_EQ(screen_text(term->rows()).find(closing_prompt), std::string::npos);
 }
 
+// The harness clears COLORTERM, so every other test runs on the 256-colour path.
+TEST_F(terminal_game, a_truecolor_terminal_gets_24_bit_colours) {
+    start({GH_GAME_PROGRAM}, 80, 25, {{"COLORTERM", "truecolor"}});
+    expect_intro();
+    const std::string screen = term->rows_with_attributes();
+    EXPECT_NE(screen.find("38;2;0;170;0"), std::string::npos) << screen; // green, exactly
+    EXPECT_EQ(screen.find("38;5;"), std::string::npos) << screen;
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
 TEST_F(terminal_game, the_statue_returned_to_the_crypt) {
     start_game({"--terminal"});
     expect_intro();
@@ -167,18 +186,104 @@ TEST_F(terminal_game, ctrl_c_ends_at_once_without_the_closing_prompt) {
     expect_clean_end();
 }
 
-TEST_F(terminal_game, a_small_terminal_names_80_by_25_until_it_is_resized) {
-    start({GH_GAME_PROGRAM}, 60, 20);
-    ASSERT_TRUE(term->wait_for_text("80 x 25"));
+TEST_F(terminal_game, a_small_terminal_names_80_by_24_and_takes_no_keys_until_it_is_resized) {
+    start({GH_GAME_PROGRAM}, 79, 30);
+    ASSERT_TRUE(term->wait_for_text("80 x 24"));
     const std::vector<std::string> rows = term->rows();
-    EXPECT_EQ(rows[0], "Gravenhold needs 80 x 25; this terminal is 60 x 20.");
+    EXPECT_EQ(rows[0], "Gravenhold needs 80 x 24; this terminal is 79 x 30. Ctrl+C leaves.");
     for (std::size_t r = 1; r < rows.size(); ++r)
         EXPECT_EQ(rows[r], "") << "row " << r + 1;
+    term->type("x"); // would start the game and its clock
+    std::this_thread::sleep_for(200ms);
     term->resize(80, 25);
     expect_intro();
+    EXPECT_FALSE(term->wait_for_text("Moves:", 500ms)) << "a key reached the game";
     EXPECT_EQ(term->row(1), "");
+    term->resize(60, 20);
+    ASSERT_TRUE(term->wait_for_text("Needs 80 x 24; this is 60 x 20. Ctrl+C leaves."));
+    term->keys({"C-c"}); // the way out the line names
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, at_80_by_24_row_1_is_left_out_and_the_cursor_is_where_the_player_types) {
+    start({GH_GAME_PROGRAM}, 80, 24);
+    ASSERT_TRUE(term->wait_for_row(5, std::string(texts::introduction[3])))
+        << screen_text(term->rows());
+    EXPECT_EQ(term->row(2), texts::introduction[0]);
+    EXPECT_EQ(terminal_cursor(), "hidden") << "the introduction takes no typing";
+    term->type("x");
+    ASSERT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
+        return rows.size() == 24 && moves_of(rows) == 0 && !countdown_of({"", rows[0]}).empty();
+    })) << screen_text(term->rows());
+    EXPECT_EQ(term->row(2), texts::title);
+    EXPECT_EQ(term->row(17), ">");
+    EXPECT_EQ(terminal_cursor(), "2 16");
+    term->type("look");
+    ASSERT_TRUE(term->wait_for_row(17, "> LOOK"));
+    // The countdown goes on being written; the cursor stays after the typed text.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(terminal_cursor(), "6 16");
+        std::this_thread::sleep_for(50ms);
+    }
+    term->keys({"Enter"});
+    ASSERT_TRUE(term->wait_for_text(std::string(texts::press_any_key)));
+    EXPECT_EQ(terminal_cursor(), "hidden");
     term->keys({"C-c"});
     expect_clean_end();
+}
+
+TEST_F(terminal_game, sequences_the_entry_does_not_name_are_keys_or_nothing_never_letters) {
+    for (const char* type : {"screen", "tmux-256color", "xterm-256color"}) {
+        SCOPED_TRACE(type);
+        start({GH_GAME_PROGRAM}, 80, 25, {{"TERM", type}});
+        expect_intro();
+        term->type("x");
+        wait_for_prompt(0);
+        term->type("ab");
+        term->keys({"C-Left", "S-F3", "M-Left", "C-S-Up", "S-Home", "KP1", "KP5", "F12"});
+        term->type("c");
+        ASSERT_TRUE(term->wait_for_row(18, "> ABC")) << screen_text(term->rows());
+        term->keys({"KPEnter"}); // keypad Enter enters the command
+        ASSERT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
+            return moves_of(rows) == 1;
+        })) << screen_text(term->rows());
+        term->keys({"C-c"});
+        expect_clean_end();
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(terminal_game, ctrl_l_repaints_a_damaged_screen_and_is_no_key) {
+    start_game();
+    expect_intro();
+    const std::string tty = term->pane("#{pane_tty}");
+    {
+        std::ofstream other_writer(tty); // a background job or a wall message
+        other_writer << "\033[10;1HA MESSAGE FROM ELSEWHERE";
+    }
+    ASSERT_TRUE(term->wait_for_text("A MESSAGE FROM ELSEWHERE"));
+    term->keys({"C-l"});
+    ASSERT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
+        return screen_text(rows).find("ELSEWHERE") == std::string::npos;
+    })) << screen_text(term->rows());
+    expect_intro();
+    EXPECT_FALSE(term->wait_for_text("Moves:", 500ms)) << "Ctrl+L reached the game";
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+TEST_F(terminal_game, an_unknown_terminal_type_plays_with_xterms_sequences_and_dumb_is_refused) {
+    start({GH_GAME_PROGRAM}, 80, 25, {{"TERM", "no-such-term"}});
+    expect_intro();
+    term->keys({"C-c"});
+    expect_clean_end();
+    EXPECT_TRUE(term->wait_for_text(
+        "Gravenhold does not know the terminal type \"no-such-term\"; it uses xterm's."));
+
+    start({GH_GAME_PROGRAM}, 80, 25, {{"TERM", "dumb"}});
+    ASSERT_EQ(term->wait_for_exit(), 1);
+    EXPECT_TRUE(term->wait_for_text("Gravenhold cannot play in this terminal (TERM=\"dumb\")"));
+    EXPECT_EQ(term->modes_not_restored(), "");
 }
 
 TEST_F(terminal_game, a_larger_terminal_shows_the_page_at_the_top_left) {
@@ -189,15 +294,74 @@ TEST_F(terminal_game, a_larger_terminal_shows_the_page_at_the_top_left) {
     expect_clean_end();
 }
 
-TEST_F(terminal_game, hang_up_and_terminate_signals_end_in_order) {
+TEST_F(terminal_game, hang_up_and_terminate_signals_end_in_order_with_the_shells_status) {
     for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
         start_game();
         expect_intro();
         ASSERT_GT(term->program_pid(), 0);
         kill(term->program_pid(), signal);
-        expect_clean_end();
+        expect_clean_end(128 + signal);
         if (HasFailure()) FAIL() << "signal " << signal;
     }
+}
+
+TEST_F(terminal_game, a_crash_gives_the_terminal_back_and_dies_of_its_signal) {
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGILL, SIGQUIT}) {
+        start_game();
+        expect_intro();
+        term->type("x");
+        wait_for_prompt(0); // the cursor shown, the countdown being written
+        ASSERT_GT(term->program_pid(), 0);
+        kill(term->program_pid(), signal);
+        expect_clean_end(128 + signal); // as the shell reports a death by the signal
+        if (HasFailure()) FAIL() << "signal " << signal;
+    }
+}
+
+// Ctrl+Z and fg from an interactive shell, which gives the game a job of its own.
+TEST_F(terminal_game, ctrl_z_gives_the_terminal_to_the_shell_and_fg_draws_the_screen_again) {
+    char directory[] = "/tmp/gravenhold-job-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string dir = directory;
+    start({"bash", "--norc", "--noprofile", "-i"}, 80, 25, {{"PS1", "shell$ "}, {"HISTFILE", ""}});
+    ASSERT_TRUE(term->wait_for_text("shell$"));
+    term->type("stty -g >" + dir + "/before; " + GH_GAME_PROGRAM);
+    term->keys({"Enter"});
+    expect_intro();
+    term->type("x");
+    wait_for_prompt(0);
+    term->type("lo");
+    ASSERT_TRUE(term->wait_for_row(18, "> LO"));
+
+    term->keys({"C-z"});
+    ASSERT_TRUE(term->wait_for_text("Stopped")) << screen_text(term->rows());
+    EXPECT_EQ(term->pane("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"),
+              "0 1 0 0");
+    term->type("stty -g >" + dir + "/stopped; clear; fg");
+    term->keys({"Enter"});
+    // The whole screen again, not only what changes next; the typed text kept.
+    ASSERT_TRUE(term->wait_for_row(18, "> LO")) << screen_text(term->rows());
+    EXPECT_EQ(term->row(3), texts::title);
+    EXPECT_EQ(term->row(16), texts::rooms[0][0]);
+    term->type("ok");
+    ASSERT_TRUE(term->wait_for_row(18, "> LOOK"));
+    term->keys({"C-c"});
+    ASSERT_TRUE(term->wait_for_text("shell$")) << screen_text(term->rows());
+    term->type("echo status $?; stty -g >" + dir + "/after");
+    term->keys({"Enter"});
+    EXPECT_TRUE(term->wait_for_text("status 0")) << "Ctrl+C ends with 0";
+    term->type("exit");
+    term->keys({"Enter"});
+    ASSERT_EQ(term->wait_for_exit(), 0);
+    EXPECT_EQ(term->modes_not_restored(), "");
+    auto file = [&](const std::string& name) {
+        std::ifstream in(dir + "/" + name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_FALSE(file("before").empty());
+    EXPECT_EQ(file("stopped"), file("before")) << "the shell got the terminal's modes back";
+    EXPECT_EQ(file("after"), file("before"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(terminal_game, the_terminal_going_away_ends_the_program) {
@@ -255,7 +419,7 @@ TEST_F(terminal_game, a_signal_closes_an_open_error_box_and_ends_the_program) {
     ASSERT_TRUE(term->wait_for_text("Unhandled Error #5"));
     ASSERT_GT(term->program_pid(), 0);
     kill(term->program_pid(), SIGTERM);
-    expect_clean_end();
+    expect_clean_end(128 + SIGTERM);
 }
 
 TEST_F(terminal_game, a_critical_error_box_ends_the_program) {

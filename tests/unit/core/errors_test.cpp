@@ -15,7 +15,7 @@ namespace {
 struct parked {};
 void throw_parked() { throw parked{}; }
 
-class ErrorsTest : public ::testing::Test {
+class errors_test : public ::testing::Test {
   protected:
     void SetUp() override {
         reset_control_words();
@@ -28,7 +28,7 @@ class ErrorsTest : public ::testing::Test {
     testing::box_recorder boxes;
 };
 
-TEST_F(ErrorsTest, ReportedBoxesCarryCaptionAndText) {
+TEST_F(errors_test, reported_boxes_carry_caption_and_text) {
     struct row {
         int32_t number;
         int32_t line;
@@ -56,7 +56,7 @@ TEST_F(ErrorsTest, ReportedBoxesCarryCaptionAndText) {
     }
 }
 
-TEST_F(ErrorsTest, FirstErrorOfAStatementWinsAndNonPositiveBecomesFive) {
+TEST_F(errors_test, first_error_of_a_statement_wins_and_non_positive_becomes_five) {
     raise_error(5);
     raise_error(6);
     EXPECT_EQ(shared.pending_error.load(), 5u);
@@ -72,14 +72,14 @@ TEST_F(ErrorsTest, FirstErrorOfAStatementWinsAndNonPositiveBecomesFive) {
     }
 }
 
-TEST_F(ErrorsTest, StatementCheckWithoutErrorShowsNothing) {
+TEST_F(errors_test, statement_check_without_error_shows_nothing) {
     shared.event_pending = 1;
     statement_check(12);
     EXPECT_EQ(shared.event_pending.load(), 0);
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(ErrorsTest, NoEndsTheProgramWithoutAPrompt) {
+TEST_F(errors_test, no_ends_the_program_without_a_prompt) {
     boxes.answer = platform::box_answer::no;
     raise_error(5);
     EXPECT_THROW(statement_check(3), parked);
@@ -87,12 +87,12 @@ TEST_F(ErrorsTest, NoEndsTheProgramWithoutAPrompt) {
     EXPECT_EQ(shared.threads_stopped.load() & 1u, 1u);
 }
 
-TEST_F(ErrorsTest, StopThreadsParksAtTheNextCheck) {
+TEST_F(errors_test, stop_threads_parks_at_the_next_check) {
     shared.stop_threads = 1;
     EXPECT_THROW(statement_check(0), parked);
 }
 
-TEST_F(ErrorsTest, AlertsShowTheirTextAndNumber) {
+TEST_F(errors_test, alerts_show_their_text_and_number) {
     alert_message("Software frame buffer: Failed to find available frame");
     alert_number(-42);
     const auto shown = boxes.boxes();
@@ -103,7 +103,7 @@ TEST_F(ErrorsTest, AlertsShowTheirTextAndNumber) {
     EXPECT_EQ(shared.pending_error.load(), 0u);
 }
 
-TEST(ErrorMessages, TableHasSixtyEightEntries) {
+TEST(error_messages, table_has_sixty_eight_entries) {
     int count = 0;
     for (uint32_t n = 0; n < 1000; ++n)
         if (error_message(n)) ++count;
@@ -113,9 +113,9 @@ TEST(ErrorMessages, TableHasSixtyEightEntries) {
 }
 
 // Critical and fatal numbers end the process with exit code 0 and a box.
-using ErrorsDeathTest = ErrorsTest;
+using errors_death_test = errors_test;
 
-TEST_F(ErrorsDeathTest, CriticalReportEndsTheProcess) {
+TEST_F(errors_death_test, critical_report_ends_the_process) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -125,7 +125,7 @@ TEST_F(ErrorsDeathTest, CriticalReportEndsTheProcess) {
         ::testing::ExitedWithCode(0), "Critical Error #300: Line:12 Memory region out of range");
 }
 
-TEST_F(ErrorsDeathTest, FatalNumbersEndTheProcessAtOnce) {
+TEST_F(errors_death_test, fatal_numbers_end_the_process_at_once) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(raise_error(11), ::testing::ExitedWithCode(0), "Critical Error: Division by zero");
     EXPECT_EXIT(raise_error(505), ::testing::ExitedWithCode(0), "Critical Error #5: Out of memory");

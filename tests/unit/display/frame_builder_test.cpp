@@ -101,6 +101,18 @@ class frame_builder_test : public ::testing::Test {
                     << "cell " << x << "," << y << " row " << row << " col " << col;
     }
 
+    // A visible cursor filling the whole top-left cell, bright white on black, built in the
+    // cursor's phase.
+    static void build_with_whole_cell_cursor(test_page& page) {
+        page.put(0, 0, ' ', 0x0F);
+        page.record.cursor_visible = 1;
+        page.record.cursor_start = 0;
+        page.record.cursor_stop = 15;
+        shared.build_counter = 8;
+        build_frame_from(&page.record);
+        expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+    }
+
     testing::box_recorder boxes;
 };
 
@@ -346,14 +358,8 @@ TEST_F(frame_builder_test, visible_cursor_is_drawn_in_phase_1_in_the_cell_foregr
 
 TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     test_page page(3, 1);
-    page.put(0, 0, ' ', 0x0F);
     page.put(1, 0, ' ', 0x0F);
-    page.record.cursor_visible = 1;
-    page.record.cursor_start = 0;
-    page.record.cursor_stop = 15; // the whole cell
-    shared.build_counter = 8;
-    build_frame_from(&page.record);
-    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, white);
+    ASSERT_NO_FATAL_FAILURE(build_with_whole_cell_cursor(page));
 
     page.record.cursor_column = 2;
     build_frame_from(&page.record);
@@ -391,6 +397,24 @@ TEST_F(frame_builder_test, a_hidden_cursor_still_drawn_is_erased_at_the_next_pha
     shared.build_counter = 24; // the cursor is gone: phases change no pixel again
     build_frame_from(&page.record);
     EXPECT_EQ(newest_ready(), erased);
+}
+
+// The row the cursor left has no other change: it must still be drawn again, and be among
+// the rows the frame says it changed, or the old cursor stays on the screen.
+TEST_F(frame_builder_test, moving_the_cursor_to_another_row_clears_it_from_the_row_it_left) {
+    test_page page(3, 2);
+    ASSERT_NO_FATAL_FAILURE(build_with_whole_cell_cursor(page));
+
+    page.record.cursor_row = 2;
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->order(), 2) << "a moved cursor alone produces a frame";
+    expect_uniform_cell(*f, 8, 16, 0, 0, black);
+    if (f->damage_base != 0) {
+        EXPECT_LE(f->damage_top, 0);
+        EXPECT_GE(f->damage_bottom, 15);
+    }
 }
 
 TEST_F(frame_builder_test, deferred_wrap_shows_the_cursor_on_the_next_row_except_on_the_last) {

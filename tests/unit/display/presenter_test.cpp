@@ -428,11 +428,13 @@ TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewp
     EXPECT_EQ(gl_calls.count("tex_image 1x1"), 0) << "the bar image is made once";
 }
 
-TEST_F(presenter_test, an_empty_render_command_list_does_nothing) {
+TEST_F(presenter_test, a_render_command_of_the_presented_frame_runs_in_its_layer) {
+    int32_t image = new_hardware_img(1, 1, nullptr, hardware_img_deferred);
     ready_frame(2, 1);
+    queue_render_command(4, hgc_free_image, image);
     present_on_tick();
+    EXPECT_EQ(hardware_image_record(image), nullptr);
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(render_commands.first, 0);
 }
 
 TEST_F(presenter_test, stale_render_commands_are_skipped_but_still_free_their_images) {

@@ -241,6 +241,11 @@ const key_case key_cases[] = {
      .start = {.held = {physical_key::alt_left}},
      .steps = {{op::focus_in, 0}, {op::key, XK_Return}},
      .ring = {-100308, 13}, .presses = {{13, 28}}, .held = {{13}}},
+    // Alt+Tab into the window: the Alt taken at focus in is let go in the window, so the next
+    // Enter is a plain Enter, not Alt+Enter.
+    {.name = "focus_in_with_alt_down_then_alt_released_in_the_window",
+     .steps = {{op::focus_in, 1u << 4}, {op::key_up, XK_Alt_L, alt}, {op::key, XK_Return}},
+     .ring = {100308, -100308, 13}, .presses = {{13, 28}}, .held = {{13}}, .scans = {{56, 184, 28}}},
 };
 // clang-format on
 
@@ -373,61 +378,157 @@ TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
     }
 }
 
-// Each modifier variant of the translation table, one key at a time.
-TEST_F(key_events_test, modifiers_pick_the_variant_of_the_translation_table) {
-    struct variant_case {
-        const char* name;
-        std::vector<int32_t> modifier_keys; // codes held before the key
-        int32_t code;
-        std::vector<key_press> presses;
-    };
-    const int32_t shift_key = 100304, ctrl_key = 100306, alt_key = 100308;
-    const variant_case cases[] = {
-        {"Ctrl+2 is NUL", {ctrl_key}, '2', {{0, 3}}},
-        {"Ctrl+1 is nothing", {ctrl_key}, '1', {}},
-        {"Alt+1", {alt_key}, '1', {{0, 0x78}}},
-        {"Ctrl+6", {ctrl_key}, '6', {{30, 7}}},
-        {"Ctrl+-", {ctrl_key}, '-', {{31, 12}}},
-        {"Ctrl+[", {ctrl_key}, '[', {{27, 26}}},
-        {"Ctrl+]", {ctrl_key}, ']', {{29, 27}}},
-        {"Ctrl+backslash", {ctrl_key}, '\\', {{28, 43}}},
-        {"Alt+=", {alt_key}, '=', {{0, 0x83}}},
-        {"Shift+?", {shift_key}, '?', {{'?', 53}}},
-        {"Ctrl+Backspace", {ctrl_key}, 8, {{127, 14}}},
-        {"Alt+Backspace", {alt_key}, 8, {{0, 14}}},
-        {"Ctrl+space", {ctrl_key}, ' ', {{32, 57}}},
-        {"Ctrl+Tab", {ctrl_key}, 9, {{0, 0x94}}},
-        {"Ctrl+Escape", {ctrl_key}, 27, {{27, 1}}},
-        {"Ctrl+Z", {ctrl_key}, 'Z', {{26, 44}}},
-        {"Alt+z", {alt_key}, 'z', {{0, 44}}},
-        {"Ctrl wins over Shift", {shift_key, ctrl_key}, 9, {{0, 0x94}}},
-        {"Alt wins over Ctrl", {ctrl_key, alt_key}, 'a', {{0, 30}}},
-        {"F1", {}, 0x3B00, {{0, 0x3B}}},
-        {"Shift+F1", {shift_key}, 0x3B00, {{0, 0x54}}},
-        {"Ctrl+F1", {ctrl_key}, 0x3B00, {{0, 0x5E}}},
-        {"Alt+F1", {alt_key}, 0x3B00, {{0, 0x68}}},
-        {"Shift+F10", {shift_key}, 0x4400, {{0, 0x5D}}},
-        {"Ctrl+F10", {ctrl_key}, 0x4400, {{0, 0x67}}},
-        {"Alt+F10", {alt_key}, 0x4400, {{0, 0x71}}},
-        {"Shift+F12", {shift_key}, 0x8600, {{0, 0x86}}},
-        {"Ctrl+F12", {ctrl_key}, 0x8600, {{0, 0x8A}}},
-        {"Alt+F11", {alt_key}, 0x8500, {{0, 0x8B}}},
-        {"Up", {}, 0x4800, {{0, 0x48}}},
-        {"Ctrl+Up", {ctrl_key}, 0x4800, {{0, 0x8D}}},
-        {"Ctrl+Home", {ctrl_key}, 0x4700, {{0, 0x77}}},
-        {"Alt+Page Down", {alt_key}, 0x5100, {{0, 0xA1}}},
-        {"Ctrl+Left", {ctrl_key}, 0x4B00, {{0, 0x73}}},
-        {"Alt+Delete", {alt_key}, 0x5300, {{0, 0xA3}}},
-    };
-    for (const variant_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset_key_state();
-        clear_key_buffers();
-        for (const int32_t key : c.modifier_keys)
-            key_down(key);
-        key_down(c.code);
-        EXPECT_EQ(key_press_entries(), c.presses);
+// The key tables as published for the PC keyboard, written out here by hand (not taken from
+// the code): every defined row with its scan code and the values with Shift, Ctrl and Alt.
+// "self" is the character's or key's own code; 0 is no entry.
+constexpr int32_t self = -1;
+
+struct published_row {
+    const char* characters; // both characters of the key share the row; "" for a two-byte key
+    int32_t code;           // the two-byte key's code (its normal value)
+    int scan;
+    int32_t shift, ctrl, alt;
+};
+
+// clang-format off
+const published_row published_rows[] = {
+    {"1!",   0,  2, self, 0,      0x7800},
+    {"2@",   0,  3, self, 0x0300, 0x7900},
+    {"3#",   0,  4, self, 0,      0x7A00},
+    {"4$",   0,  5, self, 0,      0x7B00},
+    {"5%",   0,  6, self, 0,      0x7C00},
+    {"6^",   0,  7, self, 30,     0x7D00},
+    {"7&",   0,  8, self, 0,      0x7E00},
+    {"8*",   0,  9, self, 0,      0x7F00},
+    {"9(",   0, 10, self, 0,      0x8000},
+    {"0)",   0, 11, self, 0,      0x8100},
+    {"-_",   0, 12, self, 31,     0x8200},
+    {"=+",   0, 13, self, 0,      0x8300},
+    {"[{",   0, 26, self, 27,     0x1A00},
+    {"]}",   0, 27, self, 29,     0x1B00},
+    {"\\|",  0, 43, self, 28,     0x2B00},
+    {";:",   0, 39, self, 0,      0x2700},
+    {"'\"",  0, 40, self, 0,      0x2800},
+    {"`~",   0, 41, self, 0,      0x2900},
+    {",<",   0, 51, self, 0,      0x3300},
+    {".>",   0, 52, self, 0,      0x3400},
+    {"/?",   0, 53, self, 0,      0x3500},
+    {" ",    0, 57, self, 32,     0},
+    {"\b",   0, 14, self, 127,    0x0E00},
+    {"\t",   0, 15, 0x0F00, 0x9400, 0},
+    {"\r",   0, 28, self, 10,     0},
+    {"\x1b", 0,  1, self, 27,     0},
+    {"", 0x3B00, 59, 0x5400, 0x5E00, 0x6800}, // F1
+    {"", 0x3C00, 60, 0x5500, 0x5F00, 0x6900},
+    {"", 0x3D00, 61, 0x5600, 0x6000, 0x6A00},
+    {"", 0x3E00, 62, 0x5700, 0x6100, 0x6B00},
+    {"", 0x3F00, 63, 0x5800, 0x6200, 0x6C00},
+    {"", 0x4000, 64, 0x5900, 0x6300, 0x6D00},
+    {"", 0x4100, 65, 0x5A00, 0x6400, 0x6E00},
+    {"", 0x4200, 66, 0x5B00, 0x6500, 0x6F00},
+    {"", 0x4300, 67, 0x5C00, 0x6600, 0x7000},
+    {"", 0x4400, 68, 0x5D00, 0x6700, 0x7100}, // F10
+    {"", 0x8500, 87, 0x8500, 0x8900, 0x8B00}, // F11
+    {"", 0x8600, 88, 0x8600, 0x8A00, 0x8C00}, // F12
+    {"", 0x4700, 71, 0x4700, 0x7700, 0x9700}, // Home
+    {"", 0x4800, 72, 0x4800, 0x8D00, 0x9800}, // Up
+    {"", 0x4900, 73, 0x4900, 0x8400, 0x9900}, // Page Up
+    {"", 0x4B00, 75, 0x4B00, 0x7300, 0x9B00}, // Left
+    {"", 0x4D00, 77, 0x4D00, 0x7400, 0x9D00}, // Right
+    {"", 0x4F00, 79, 0x4F00, 0x7500, 0x9F00}, // End
+    {"", 0x5000, 80, 0x5000, 0x9100, 0xA000}, // Down
+    {"", 0x5100, 81, 0x5100, 0x7600, 0xA100}, // Page Down
+    {"", 0x5200, 82, 0x5200, 0x9200, 0xA200}, // Insert
+    {"", 0x5300, 83, 0x5300, 0x9300, 0xA300}, // Delete
+};
+// clang-format on
+
+// Letters: both cases give the character itself normally and with Shift, their place in the
+// alphabet with Ctrl, and the scan code alone with Alt. Scan codes from A to Z.
+constexpr int letter_scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+struct expected_row {
+    int scan = 0;
+    int32_t values[4] = {}; // normal, Shift, Ctrl, Alt
+};
+
+// Rows by code: 0..255 for characters, 256 + (code >> 8) for two-byte codes; the rest are
+// undefined.
+std::array<expected_row, 512> published_table() {
+    std::array<expected_row, 512> table{};
+    for (int i = 0; i < 26; ++i)
+        for (const int32_t letter : {'a' + i, 'A' + i})
+            table[letter] = {letter_scans[i], {letter, letter, i + 1, letter_scans[i] << 8}};
+    for (const published_row& row : published_rows) {
+        std::vector<int32_t> codes;
+        for (const char* c = row.characters; *c; ++c)
+            codes.push_back(static_cast<unsigned char>(*c));
+        if (row.code != 0) codes.push_back(row.code);
+        for (const int32_t code : codes) {
+            const auto own = [&](int32_t v) { return v == self ? code : v; };
+            table[code < 256 ? code : 256 + (code >> 8)] = {
+                row.scan, {code, own(row.shift), own(row.ctrl), own(row.alt)}};
+        }
     }
+    return table;
+}
+
+// Every code below 65536 with each modifier through key_down: the key-press entry and the
+// scan byte of every row and variant, and the entries of the undefined rows.
+TEST_F(key_events_test, every_row_and_variant_of_the_translation_table_is_as_published) {
+    const std::array<expected_row, 512> table = published_table();
+    const char* variant_names[4] = {"normal", "Shift", "Ctrl", "Alt"};
+    const int32_t modifier_keys[4] = {0, 100304, 100306, 100308};
+    int defined = 0;
+    for (int index = 0; index < 512; ++index) {
+        if (index == 256) continue; // code 0 is the character 0
+        const int32_t code = index < 256 ? index : (index - 256) << 8;
+        const expected_row& row = table[index];
+        if (row.scan != 0) ++defined;
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(::testing::Message() << "code " << code << " " << variant_names[variant]);
+            reset_key_state();
+            clear_key_buffers();
+            if (modifier_keys[variant] != 0) key_down(modifier_keys[variant]);
+            const std::size_t scans_before = scan_code_queue_snapshot().size();
+            key_down(code);
+
+            std::vector<key_press> entries;
+            if (row.scan == 0) {
+                // Undefined: a character as itself with no scan code, a two-byte code alone.
+                entries = {code < 256 ? key_press{code, 0} : key_press{0, code >> 8}};
+            } else if (const int32_t v = row.values[variant]; v == 0) {
+                entries = {};
+            } else if (v & 0xFF00) {
+                entries = {{0, v >> 8}};
+            } else {
+                entries = {{v, row.scan}};
+            }
+            EXPECT_EQ(key_press_entries(), entries);
+            const std::vector<uint8_t> scans = scan_code_queue_snapshot();
+            if (row.scan == 0 || (code == 13 && variant == 3)) { // Alt+Enter: full screen only
+                EXPECT_EQ(scans.size(), scans_before);
+            } else {
+                ASSERT_EQ(scans.size(), scans_before + 1);
+                EXPECT_EQ(scans.back(), row.scan);
+            }
+        }
+    }
+    // Letters, character pairs, single characters, two-byte keys.
+    EXPECT_EQ(defined, 2 * 26 + 2 * 21 + 5 + 22);
+}
+
+// With more than one modifier held, Alt wins over Ctrl and Ctrl over Shift.
+TEST_F(key_events_test, alt_wins_over_ctrl_and_ctrl_over_shift) {
+    key_down(100304);
+    key_down(100306);
+    key_down(9);
+    EXPECT_EQ(key_press_entries(), (std::vector<key_press>{{0, 0x94}}));
+    clear_key_buffers();
+    key_down(100308);
+    key_down('a');
+    EXPECT_EQ(key_press_entries(), (std::vector<key_press>{{0, 30}}));
 }
 
 TEST_F(key_events_test, each_modifier_and_lock_key_sets_its_shift_state_bits) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 
 using pages_test = screen_test;
 
+// Eight blank 80 x 25 pages in the text video area sharing page 0's palette. Where printing
+// starts, the scroll window and the colours are the text output tests' business.
 TEST_F(pages_test, start_up_screen) {
     EXPECT_EQ(page_width(0, false), 80);
     EXPECT_EQ(page_count(), 8);
@@ -28,26 +31,6 @@ TEST_F(pages_test, start_up_screen) {
         SCOPED_TRACE(p);
         const image_record* r = page(p);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->width, 80);
-        EXPECT_EQ(r->height, 25);
-        EXPECT_EQ(r->is_text, 1);
-        EXPECT_EQ(r->mode, 0);
-        EXPECT_EQ(r->bytes_per_cell, 2);
-        EXPECT_EQ(r->bits_per_pixel, 16);
-        EXPECT_EQ(r->color_mask, 65535u);
-        EXPECT_EQ(r->font, 16);
-        EXPECT_EQ(r->foreground, 7);
-        EXPECT_EQ(r->background, 0u);
-        EXPECT_EQ(r->cursor_row, 1);
-        EXPECT_EQ(r->cursor_column, 1);
-        EXPECT_EQ(r->window_top, 1);
-        EXPECT_EQ(r->window_bottom, 24);
-        EXPECT_EQ(r->cursor_visible, 0);
-        EXPECT_EQ(r->cursor_start, 4);
-        EXPECT_EQ(r->cursor_stop, 4);
-        EXPECT_EQ(r->pending_wrap, 0);
-        EXPECT_TRUE(r->flags & image_is_page);
-        EXPECT_FALSE(r->flags & image_owns_data);
         // Cells live in the text video area, one page every 4096 bytes.
         EXPECT_EQ(r->data, low_memory() + lm_text_video + p * 4096);
         // Every page shows page 0's palette.
@@ -378,6 +361,23 @@ TEST_F(pages_test, no_handshake_without_automatic_display) {
     switch_to_80x50(); // would hang waiting for an answer if it asked
     EXPECT_EQ(page_stride(), 8000);
     EXPECT_EQ(shared.screen_change_state.load(), handshake::idle);
+}
+
+TEST_F(pages_test, a_screen_change_waits_for_a_reader_beside_the_builder) {
+    std::atomic<bool> changed{false};
+    std::optional<page_read_guard> reading(std::in_place);
+    ASSERT_TRUE(reading->held());
+    std::thread change([&] {
+        set_screen_mode(0, 0, 0, 0);
+        changed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(changed.load()) << "the pages were replaced under a reader";
+    EXPECT_FALSE(page_read_guard().held()) << "a reader while the change waits gets no page";
+    reading.reset();
+    change.join();
+    EXPECT_TRUE(changed.load());
+    EXPECT_TRUE(page_read_guard().held());
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::filesystem::path executable_directory() {
     return std::filesystem::canonical("/proc/self/exe").parent_path();
 }
 
-class StartupTest : public ::testing::Test {
+class startup_test : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::set_active_keyboard_state(&keyboard);
@@ -38,7 +38,7 @@ class StartupTest : public ::testing::Test {
     std::filesystem::path before;
 };
 
-TEST_F(StartupTest, ArgumentsAreJoinedWithSingleBlanks) {
+TEST_F(startup_test, arguments_are_joined_with_single_blanks) {
     char program[] = "gravenhold", a[] = "a", bc[] = "b c";
     char* with_two[] = {program, a, bc, nullptr};
     prepare_runtime(3, with_two);
@@ -49,7 +49,7 @@ TEST_F(StartupTest, ArgumentsAreJoinedWithSingleBlanks) {
     EXPECT_EQ(command_line()->length, 0);
 }
 
-TEST_F(StartupTest, WorkingDirectoryIsTheProgramFilesAndStartDirectoryIsKept) {
+TEST_F(startup_test, working_directory_is_the_program_files_and_start_directory_is_kept) {
     char program[] = "gravenhold";
     char* argv[] = {program, nullptr};
     prepare_runtime(1, argv);
@@ -57,7 +57,7 @@ TEST_F(StartupTest, WorkingDirectoryIsTheProgramFilesAndStartDirectoryIsKept) {
     EXPECT_EQ(std::filesystem::current_path(), executable_directory());
 }
 
-TEST_F(StartupTest, TheTextScreenIsReadyWithPageZeroSelected) {
+TEST_F(startup_test, the_text_screen_is_ready_with_page_zero_selected) {
     char program[] = "gravenhold";
     char* argv[] = {program, nullptr};
     prepare_runtime(1, argv);

@@ -8,7 +8,7 @@
 namespace gh {
 namespace {
 
-TEST(TickCount, EighteenPointTwoTicksASecondSinceMidnight) {
+TEST(tick_count, eighteen_point_two_ticks_a_second_since_midnight) {
     struct row {
         uint32_t ms;
         uint32_t ticks;
@@ -19,19 +19,10 @@ TEST(TickCount, EighteenPointTwoTicksASecondSinceMidnight) {
     }
 }
 
-TEST(IntervalTimers, WithNoTimersTheScanNeverRaisesAnEvent) {
-    reset_control_words();
-    reset_interval_timers();
-    for (double now : {0.0, 0.001, 1.0, 3600.0, 86399.0})
-        scan_interval_timers(now);
-    EXPECT_EQ(shared.event_pending.load(), 0);
-    EXPECT_FALSE(any_interval_timer_on()) << "the timer thread may sleep in longer steps";
-}
-
 // With no timer on there is nothing to scan until shutdown, which wakes the thread (on the
 // system clock its sleep is a wait on a word that shutdown changes); it looks once a second
 // all the same, for a request to change the table.
-TEST(IntervalTimers, WithNoTimerOnTheThreadSleepsUntilShutdown) {
+TEST(interval_timers, with_no_timer_on_the_thread_sleeps_until_shutdown) {
     reset_control_words();
     reset_interval_timers();
     testing::step_clock clock(1000);

@@ -24,7 +24,7 @@ std::string text_of(float v) {
     return bytes_of(number_to_text(v));
 }
 
-TEST_F(number_to_text_test, Examples) {
+TEST_F(number_to_text_test, examples) {
     struct row {
         float value;
         const char* text;
@@ -57,7 +57,7 @@ TEST_F(number_to_text_test, Examples) {
     EXPECT_TRUE(number_to_text(1.0f)->is_temporary);
 }
 
-TEST_F(number_to_text_test, IntegerForms) {
+TEST_F(number_to_text_test, integer_forms) {
     EXPECT_EQ(bytes_of(number_to_text(int64_t{0})), " 0");
     EXPECT_EQ(bytes_of(number_to_text(int64_t{-12})), "-12");
     EXPECT_EQ(bytes_of(number_to_text(std::numeric_limits<int64_t>::min())),
@@ -132,7 +132,7 @@ void check_properties(float v) {
     EXPECT_EQ(shown.scientific, shown.exponent >= 7 || shown.exponent - d < -8);
 }
 
-TEST_F(number_to_text_test, SweepKeepsSevenDigitsReadsBackAndPicksTheForm) {
+TEST_F(number_to_text_test, sweep_keeps_seven_digits_reads_back_and_picks_the_form) {
     std::vector<float> values = {
         FLT_MAX,    -FLT_MAX,   FLT_MIN,    std::numeric_limits<float>::denorm_min(),
         0.0f,       -0.0f,      9999999.0f, 9999999.5f,
@@ -157,7 +157,7 @@ TEST_F(number_to_text_test, SweepKeepsSevenDigitsReadsBackAndPicksTheForm) {
     }
 }
 
-TEST_F(number_to_text_test, InfinitiesAndNotANumberStayShort) {
+TEST_F(number_to_text_test, infinities_and_not_a_number_stay_short) {
     for (float v : {INFINITY, -INFINITY, NAN}) {
         const std::string text = text_of(v);
         EXPECT_GE(text.size(), 2u);

@@ -40,7 +40,7 @@ class print_using_test : public strings_test {
     }
 };
 
-TEST_F(print_using_test, TheGamesMinutesTemplate) {
+TEST_F(print_using_test, the_games_minutes_template) {
     struct row {
         float minutes;
         const char* text;
@@ -60,7 +60,7 @@ struct field_case {
     const char* text;
 };
 
-TEST_F(print_using_test, NumericFields) {
+TEST_F(print_using_test, numeric_fields) {
     const field_case cases[] = {
         // digits, point, rounding half up once per field, carry through nines, overflow
         {"###", 9.5f, " 10"},
@@ -114,7 +114,7 @@ TEST_F(print_using_test, NumericFields) {
     }
 }
 
-TEST_F(print_using_test, ExponentFields) {
+TEST_F(print_using_test, exponent_fields) {
     const field_case cases[] = {
         {"##.##^^^^", 123.456f, " 1.23E+02"},
         {"##.##^^^^^", 123.456f, " 1.23E+002"},
@@ -140,7 +140,7 @@ TEST_F(print_using_test, ExponentFields) {
     }
 }
 
-TEST_F(print_using_test, StringFieldsEscapesAndLiterals) {
+TEST_F(print_using_test, string_fields_escapes_and_literals) {
     const field_case cases[] = {
         {"&", std::string("abc"), "abc"},
         {"[&]", std::string("abc"), "[abc]"},
@@ -163,7 +163,7 @@ TEST_F(print_using_test, StringFieldsEscapesAndLiterals) {
     }
 }
 
-TEST_F(print_using_test, SeveralValuesShareOneTemplate) {
+TEST_F(print_using_test, several_values_share_one_template) {
     text_string* destination = new_string(0, false);
     const int32_t mark = temp_mark();
     const std::string templ = "## and ## ok";
@@ -186,7 +186,7 @@ TEST_F(print_using_test, SeveralValuesShareOneTemplate) {
     EXPECT_EQ(wrapped, 0);
 }
 
-TEST_F(print_using_test, ErrorsLeaveTheDestinationAlone) {
+TEST_F(print_using_test, errors_leave_the_destination_alone) {
     struct row {
         const char* templ;
         value v;
@@ -219,7 +219,7 @@ TEST_F(print_using_test, ErrorsLeaveTheDestinationAlone) {
     EXPECT_EQ(shared.pending_error.load(), 6u);
 }
 
-TEST_F(print_using_test, AppendsToATemporaryDestination) {
+TEST_F(print_using_test, appends_to_a_temporary_destination) {
     const int32_t mark = temp_mark();
     const std::string templ = "##";
     text_string* temp = temporary("a");

@@ -63,7 +63,7 @@ struct ownership_case {
 // Every function, every kind of argument: the result bytes, whether the argument itself
 // came back, that only a writable temporary is ever changed, and that a non-writable
 // temporary is freed once it has been copied.
-TEST_F(string_functions_test, OwnershipFollowsTheKindOfArgument) {
+TEST_F(string_functions_test, ownership_follows_the_kind_of_argument) {
     const std::vector<ownership_case> cases = {
         {"to_upper", to_upper, "Mixed 1x", "MIXED 1X", false},
         {"to_upper empty", to_upper, "", "", true},
@@ -117,7 +117,7 @@ TEST_F(string_functions_test, OwnershipFollowsTheKindOfArgument) {
     }
 }
 
-TEST_F(string_functions_test, CaseChangesOnlyAsciiLetters) {
+TEST_F(string_functions_test, case_changes_only_ascii_letters) {
     std::string all;
     for (int c = 0; c < 256; ++c)
         all += static_cast<char>(c);
@@ -130,7 +130,7 @@ TEST_F(string_functions_test, CaseChangesOnlyAsciiLetters) {
     }
 }
 
-TEST_F(string_functions_test, CharToStringRejectsCodesOutsideAByte) {
+TEST_F(string_functions_test, char_to_string_rejects_codes_outside_a_byte) {
     struct row {
         int32_t code;
         std::string bytes;
@@ -151,7 +151,7 @@ TEST_F(string_functions_test, CharToStringRejectsCodesOutsideAByte) {
     EXPECT_EQ(shared.pending_error.load(), 6u);
 }
 
-TEST_F(string_functions_test, CharCodeReadsBytesInsideTheString) {
+TEST_F(string_functions_test, char_code_reads_bytes_inside_the_string) {
     const std::string bytes = "A\xc8";
     text_string* s = literal(bytes);
     EXPECT_EQ(char_code(s, 1), 65);
@@ -164,7 +164,7 @@ TEST_F(string_functions_test, CharCodeReadsBytesInsideTheString) {
     EXPECT_EQ(char_code(s, 1), 0) << "inert while an error is pending";
 }
 
-TEST_F(string_functions_test, MidPartClampsStartAndCount) {
+TEST_F(string_functions_test, mid_part_clamps_start_and_count) {
     struct row {
         int32_t start, count;
         bool count_given;
@@ -184,7 +184,7 @@ TEST_F(string_functions_test, MidPartClampsStartAndCount) {
     }
 }
 
-TEST_F(string_functions_test, RunsOfBytes) {
+TEST_F(string_functions_test, runs_of_bytes) {
     EXPECT_EQ(bytes_of(spaces(3)), "   ");
     EXPECT_EQ(bytes_of(spaces(-4)), "");
     EXPECT_EQ(bytes_of(repeat_char(4, '*')), "****");
@@ -192,7 +192,7 @@ TEST_F(string_functions_test, RunsOfBytes) {
     EXPECT_TRUE(spaces(0)->is_temporary);
 }
 
-TEST_F(string_functions_test, FindSubstring) {
+TEST_F(string_functions_test, find_substring) {
     struct row {
         int32_t start;
         bool start_given;
@@ -218,7 +218,7 @@ TEST_F(string_functions_test, FindSubstring) {
     }
 }
 
-TEST_F(string_functions_test, TrimmingTouchesOnlyBlanks) {
+TEST_F(string_functions_test, trimming_touches_only_blanks) {
     struct row {
         std::string input, left, right;
     };
@@ -230,7 +230,7 @@ TEST_F(string_functions_test, TrimmingTouchesOnlyBlanks) {
     }
 }
 
-TEST_F(string_functions_test, EqualityComparesLengthsAndBytes) {
+TEST_F(string_functions_test, equality_compares_lengths_and_bytes) {
     struct row {
         std::string a, b;
         bool equal;

@@ -250,7 +250,7 @@ class string_model_test : public strings_test {
     std::size_t space_size() const override { return 512; }
 };
 
-TEST_F(string_model_test, RandomOperationsKeepEveryLiveStringsBytes) {
+TEST_F(string_model_test, random_operations_keep_every_live_strings_bytes) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         init_string_storage(512);
         string_model model(seed);

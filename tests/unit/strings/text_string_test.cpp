@@ -19,7 +19,7 @@ const string_storage& st() {
 
 using text_string_test = strings_test;
 
-TEST_F(text_string_test, DonationHandsOverTheTemporarysBytesWithoutCopying) {
+TEST_F(text_string_test, donation_hands_over_the_temporarys_bytes_without_copying) {
     text_string* v = variable("old");
     const int32_t mark = temp_mark();
     text_string* t = temporary("donated bytes");
@@ -37,7 +37,7 @@ TEST_F(text_string_test, DonationHandsOverTheTemporarysBytesWithoutCopying) {
     EXPECT_EQ(new_string(0, false), t);
 }
 
-TEST_F(text_string_test, LiteralsAreAlwaysCopied) {
+TEST_F(text_string_test, literals_are_always_copied) {
     std::string source = "literal";
     text_string* v = new_string(0, false);
     const int32_t mark = temp_mark();
@@ -50,7 +50,7 @@ TEST_F(text_string_test, LiteralsAreAlwaysCopied) {
     EXPECT_EQ(temp_mark(), mark);
 }
 
-TEST_F(text_string_test, AssigningToALiteralGivesItBytesOfItsOwn) {
+TEST_F(text_string_test, assigning_to_a_literal_gives_it_bytes_of_its_own) {
     const std::string constant = "constant";
     for (const std::string source : {"ab", "a longer text than the literal"}) {
         SCOPED_TRACE(source);
@@ -66,7 +66,7 @@ TEST_F(text_string_test, AssigningToALiteralGivesItBytesOfItsOwn) {
     }
 }
 
-TEST_F(text_string_test, FixedLengthAssignmentTruncatesAndPads) {
+TEST_F(text_string_test, fixed_length_assignment_truncates_and_pads) {
     struct row {
         std::string source;
         std::string expected;
@@ -86,7 +86,7 @@ TEST_F(text_string_test, FixedLengthAssignmentTruncatesAndPads) {
     }
 }
 
-TEST_F(text_string_test, NullBytesMakeAnEmptyStringWhateverTheLength) {
+TEST_F(text_string_test, null_bytes_make_an_empty_string_whatever_the_length) {
     const int32_t mark = temp_mark();
     text_string* read_only = new_string_from_literal(nullptr, 9);
     EXPECT_EQ(read_only->length, 0);
@@ -104,7 +104,7 @@ TEST_F(text_string_test, NullBytesMakeAnEmptyStringWhateverTheLength) {
     EXPECT_EQ(temp_mark(), mark);
 }
 
-TEST_F(text_string_test, LastStringGrowsInPlaceAndRelocatesPastTheEnd) {
+TEST_F(text_string_test, last_string_grows_in_place_and_relocates_past_the_end) {
     text_string* v = variable("abc");
     const std::size_t at = offset_of(v);
     const int32_t mark = temp_mark();
@@ -116,7 +116,7 @@ TEST_F(text_string_test, LastStringGrowsInPlaceAndRelocatesPastTheEnd) {
     EXPECT_EQ(bytes_of(v), std::string(40, 'g'));
 }
 
-TEST_F(text_string_test, GrowingBeforeAnotherStringStaysOnlyWhileItFits) {
+TEST_F(text_string_test, growing_before_another_string_stays_only_while_it_fits) {
     // Made at full length, so each keeps its 32 bytes of slack.
     text_string* a = new_string(4, false);
     std::memcpy(a->text, "aaaa", 4);
@@ -136,7 +136,7 @@ TEST_F(text_string_test, GrowingBeforeAnotherStringStaysOnlyWhileItFits) {
     EXPECT_EQ(st().string_space.list.slots[a->list_index], a);
 }
 
-TEST_F(text_string_test, UsedFallsBackWhenTheLastStringIsFreed) {
+TEST_F(text_string_test, used_falls_back_when_the_last_string_is_freed) {
     text_string* a = variable("aaaaa");
     text_string* b = variable("bb");
     text_string* c = variable("ccc");
@@ -156,7 +156,7 @@ TEST_F(text_string_test, UsedFallsBackWhenTheLastStringIsFreed) {
     EXPECT_EQ(st().string_space.used, 0u);
 }
 
-TEST_F(text_string_test, ReleaseToAMarkFreesOnlyThatStatementsTemporaries) {
+TEST_F(text_string_test, release_to_a_mark_frees_only_that_statements_temporaries) {
     text_string* outer = temporary("outer");
     const int32_t mark = temp_mark();
     text_string* inner1 = temporary("one");
@@ -174,7 +174,7 @@ TEST_F(text_string_test, ReleaseToAMarkFreesOnlyThatStatementsTemporaries) {
     EXPECT_EQ(st().free_count, free_before + 3);
 }
 
-TEST_F(text_string_test, OutOfOrderFreesLeaveSlotsUntilTheTopIsFree) {
+TEST_F(text_string_test, out_of_order_frees_leave_slots_until_the_top_is_free) {
     const int32_t mark = temp_mark();
     text_string* t1 = temporary("1");
     text_string* t2 = temporary("2");
@@ -189,7 +189,7 @@ TEST_F(text_string_test, OutOfOrderFreesLeaveSlotsUntilTheTopIsFree) {
     EXPECT_EQ(temp_mark(), mark) << "the count drops over every free top slot";
 }
 
-TEST_F(text_string_test, MoreDescriptorsThanOneBlockStartASecondBlock) {
+TEST_F(text_string_test, more_descriptors_than_one_block_start_a_second_block) {
     std::vector<text_string*> live;
     for (int i = 0; i < descriptor_block_size + 10; ++i)
         live.push_back(new_string(1, false));
@@ -218,7 +218,7 @@ TEST_F(text_string_test, MoreDescriptorsThanOneBlockStartASecondBlock) {
     EXPECT_EQ(st().block_taken, fresh_before);
 }
 
-TEST_F(text_string_test, ConcatenateReturnsAnEmptyOperandsPartnerItself) {
+TEST_F(text_string_test, concatenate_returns_an_empty_operands_partner_itself) {
     text_string* v = variable("left");
     text_string* empty = temporary("");
     EXPECT_EQ(concatenate(v, empty), v);
@@ -235,13 +235,13 @@ TEST_F(text_string_test, ConcatenateReturnsAnEmptyOperandsPartnerItself) {
     EXPECT_EQ(temp_mark(), mark);
 }
 
-TEST_F(text_string_test, SelfAssignmentChangesNothing) {
+TEST_F(text_string_test, self_assignment_changes_nothing) {
     text_string* v = variable("same");
     assign_string(v, v);
     EXPECT_EQ(bytes_of(v), "same");
 }
 
-TEST_F(text_string_test, TemporaryRightBehindAVariableIsDonatedAndTheVariableEndsTheSpace) {
+TEST_F(text_string_test, temporary_right_behind_a_variable_is_donated_and_the_variable_ends_the_space) {
     text_string* v = variable("v"); // grew in place as the last string: no slack behind it
     const int32_t mark = temp_mark();
     std::string expected;
@@ -258,7 +258,7 @@ TEST_F(text_string_test, TemporaryRightBehindAVariableIsDonatedAndTheVariableEnd
     EXPECT_EQ(st().string_space.used, offset_of(v) + 2000 + 32);
 }
 
-TEST_F(text_string_test, GrowingBeforeOnlyFreeSlotsDropsThemAndStaysInPlace) {
+TEST_F(text_string_test, growing_before_only_free_slots_drops_them_and_stays_in_place) {
     text_string* t = temporary("t");
     text_string* v = new_string(0, false);
     const int32_t old_slot = v->list_index;
@@ -279,7 +279,7 @@ class small_space_test : public strings_test {
     std::size_t space_size() const override { return 300000; }
 };
 
-TEST_F(small_space_test, CompactionRebasesEveryLiveString) {
+TEST_F(small_space_test, compaction_rebases_every_live_string) {
     std::vector<text_string*> strings;
     for (int i = 0; i < 20; ++i)
         strings.push_back(variable(std::string(10000, char('a' + i))));
@@ -309,7 +309,7 @@ uint16_t record_word(const text_string* s, int word) {
     return value;
 }
 
-TEST_F(segment_space_test, RecordsFollowTheStringsAndCompactionPacksThem) {
+TEST_F(segment_space_test, records_follow_the_strings_and_compaction_packs_them) {
     const uint32_t top = segment_record_top();
     text_string* a = new_segment_string(100, false);
     text_string* b = new_segment_string(50, false);
@@ -339,7 +339,7 @@ TEST_F(segment_space_test, RecordsFollowTheStringsAndCompactionPacksThem) {
     EXPECT_EQ(segment_record_top(), top);
 }
 
-TEST_F(segment_space_test, TemporaryInTheSegmentIsNotDonatedToAStringSpaceVariable) {
+TEST_F(segment_space_test, temporary_in_the_segment_is_not_donated_to_a_string_space_variable) {
     text_string* v = variable("x");
     const int32_t mark = temp_mark();
     text_string* t = new_segment_string(3, true);
@@ -353,7 +353,7 @@ TEST_F(segment_space_test, TemporaryInTheSegmentIsNotDonatedToAStringSpaceVariab
 
 using critical_errors_death_test = strings_test;
 
-TEST_F(critical_errors_death_test, ExhaustedStorageEndsTheProcessWithExitCodeZero) {
+TEST_F(critical_errors_death_test, exhausted_storage_ends_the_process_with_exit_code_zero) {
     // The box goes to a recorder (and stderr), never to a real dialog that would wait.
     EXPECT_EXIT(
         {

@@ -1,5 +1,6 @@
-// Key sequences as an xterm sends them, decoded by the terminal library and turned into the
-// window's key codes: one table from bytes to key-downs and key-ups.
+// Key sequences as terminals send them, decoded by the terminal library and the session's own
+// sequence decoder and turned into the window's key codes: one table from bytes to key-downs
+// and key-ups, read under terminal types whose entries name more or fewer of the sequences.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,17 +22,16 @@ using platform::terminal_key;
 
 constexpr int32_t shift = 100304, ctrl = 100306, alt = 100308;
 
-// A terminal session reading from a pipe, as an xterm's keyboard would feed it.
-class keyboard_pipe : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
+// A terminal session of the given type reading from a pipe, as a keyboard would feed it.
+class keyboard_pipe {
+  public:
+    explicit keyboard_pipe(const char* type) {
         init_fonts_and_palettes();
-        ASSERT_EQ(pipe(fds), 0);
+        EXPECT_EQ(pipe(fds), 0);
         null_fd = open("/dev/null", O_WRONLY);
-        session = platform::terminal_session::open(fds[0], null_fd, "xterm-256color", false);
-        ASSERT_NE(session, nullptr);
+        session = platform::terminal_session::open(fds[0], null_fd, type, false);
     }
-    static void TearDownTestSuite() {
+    ~keyboard_pipe() {
         session.reset();
         close(fds[0]);
         close(fds[1]);
@@ -39,16 +39,16 @@ class keyboard_pipe : public ::testing::Test {
     }
 
     // Sends the bytes and reads the one key they make; nothing may be left over.
-    static terminal_key key_of(const std::string& bytes) {
+    terminal_key key_of(const std::string& bytes) {
         EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         const terminal_key key = session->read_key(2000);
         EXPECT_EQ(session->read_key(0).what, terminal_key::kind::none) << "left over";
         return key;
     }
 
-    static inline int fds[2];
-    static inline int null_fd = -1;
-    static inline std::unique_ptr<platform::terminal_session> session;
+    int fds[2] = {-1, -1};
+    int null_fd = -1;
+    std::unique_ptr<platform::terminal_session> session;
 };
 
 std::vector<int32_t> signed_codes(const std::vector<key_stroke>& strokes) {
@@ -68,7 +68,21 @@ std::vector<int32_t> pressed(int32_t code, std::vector<int32_t> modifiers = {}) 
     return codes;
 }
 
-TEST_F(keyboard_pipe, sequences_become_the_windows_key_codes) {
+// xterm's entry names the modified keys; screen's and tmux's (their default types) name few of
+// them; vt220's says Backspace is ^H, where most terminals send ^?.
+class terminal_types : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(, terminal_types,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "vt220"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST_P(terminal_types, sequences_become_the_windows_key_codes) {
+    keyboard_pipe keyboard(GetParam());
+    ASSERT_NE(keyboard.session, nullptr);
     const struct {
         const char* bytes;
         std::vector<int32_t> codes;
@@ -118,22 +132,56 @@ TEST_F(keyboard_pipe, sequences_become_the_windows_key_codes) {
         {"\x1b[15;2~", pressed(0x3F00, {shift})},
         {"\x1b[15;5~", pressed(0x3F00, {ctrl})},
         {"\x1b[1;3P", pressed(0x3B00, {alt})},
-        {"\xc3\xa9", pressed(130)},     // é is code page 437 byte 130
-        {"\xe2\x96\x91", pressed(176)}, // the light shade block
-        {"\xe2\x82\xac", {}},           // the euro sign has no byte: nothing
+        {"\x1b[1;3D", pressed(0x4B00, {alt})},
+        {"\x1b[1;5D", pressed(0x4B00, {ctrl})},
+        {"\x1b[1;2R", pressed(0x3D00, {shift})}, // Shift+F3
+        {"\x1b[13;2~", pressed(0x3D00, {shift})},
+        {"\x1b[1;8A", pressed(0x4800, {shift, ctrl, alt})},
+        {"\x1b[[A", pressed(0x3B00)}, // the Linux console's F1
+        {"\x1bO5P", pressed(0x3B00, {ctrl})},
+        {"\x1bOq", pressed('1')}, // the keypad in application mode
+        {"\x1bOp", pressed('0')},
+        {"\x1bOy", pressed('9')},
+        {"\x1bOk", pressed('+')},
+        {"\x1bOn", pressed('.')},
+        {"\x1bOo", pressed('/')},
+        {"\x1b[", pressed('[', {alt})}, // Alt+[ is no sequence's start once nothing follows
+        {"\x1bO", pressed('O', {alt})},
+        {"\x1b[200~", {}}, // sequences nobody knows are dropped whole
+        {"\x1b[?1;2c", {}},
+        {"\x1b[1;9A", {}},
+        {"\x1b[99~", {}},
+        {"\x1b[1;5Y", {}},
+        {"\x1bO1;5z", {}},
+        {"\x1b[1\r", {}}, // broken off by a control character: dropped with it
+        {"\x0c", pressed('l', {ctrl})},
+        {"\xc3\xa9", pressed(0xE9)},       // é: its Latin-1 byte, as the window gives it
+        {"\xc2\xa3", pressed(0xA3)},       // the pound sign
+        {"\xe2\x96\x91", pressed(0xFF00)}, // beyond Latin-1: the window's foreign code
+        {"\xd0\x96", pressed(0xFF00)},     // a Cyrillic letter
+        {"\xe2\x82\xac", pressed(0xFF00)}, // the euro sign
+        {"\xc2\x85", {}},                  // a C1 control is no key
     };
     for (const auto& row : table) {
-        const terminal_key key = key_of(row.bytes);
+        const terminal_key key = keyboard.key_of(row.bytes);
         EXPECT_EQ(signed_codes(key_strokes_for(key)), row.codes)
             << ::testing::PrintToString(std::string(row.bytes));
     }
 }
 
-TEST_F(keyboard_pipe, a_closed_terminal_is_reported_as_hung_up) {
-    // Last in the suite: the pipe's writing end goes.
-    close(fds[1]);
-    fds[1] = open("/dev/null", O_WRONLY);
-    EXPECT_EQ(session->read_key(100).what, terminal_key::kind::hung_up);
+TEST(keyboard, a_closed_terminal_is_reported_as_hung_up) {
+    keyboard_pipe keyboard("xterm-256color");
+    ASSERT_NE(keyboard.session, nullptr);
+    close(keyboard.fds[1]);
+    keyboard.fds[1] = open("/dev/null", O_WRONLY);
+    EXPECT_EQ(keyboard.session->read_key(100).what, terminal_key::kind::hung_up);
+}
+
+TEST(keyboard, an_unknown_terminal_type_reads_xterms_keys) {
+    keyboard_pipe keyboard("gravenhold-no-such-terminal");
+    ASSERT_NE(keyboard.session, nullptr);
+    EXPECT_EQ(signed_codes(key_strokes_for(keyboard.key_of("\x1b[1;5A"))), pressed(0x4800, {ctrl}));
+    EXPECT_EQ(signed_codes(key_strokes_for(keyboard.key_of("\x1bOP"))), pressed(0x3B00));
 }
 
 TEST(terminal_box, answers_with_the_windows_box_keys) {

@@ -168,17 +168,67 @@ TEST_F(writer_cases, after_forget_everything_is_written_again) {
     EXPECT_EQ(again, first);
 }
 
-TEST(too_small, names_80_by_25_on_one_line_that_fits) {
+TEST(too_small, names_80_by_24_and_the_way_out_on_one_line_that_fits) {
     for (const auto& [columns, rows] : {std::pair{60, 20}, {79, 30}, {20, 5}, {8, 3}}) {
         const std::string message = too_small_message(columns, rows);
         const std::string line = message.substr(message.find("\033[H") + 3);
         EXPECT_LE(static_cast<int>(line.size()), columns) << columns;
         EXPECT_EQ(line.find('\n'), std::string::npos);
         if (columns >= 14) {
-            EXPECT_NE(line.find("80 x 25"), std::string::npos) << line;
+            EXPECT_NE(line.find("80 x 24"), std::string::npos) << line;
+        }
+        if (columns >= 29) {
+            EXPECT_NE(line.find("Ctrl+C leaves"), std::string::npos) << line;
         }
     }
-    EXPECT_NE(too_small_message(60, 20).find("this terminal is 60 x 20"), std::string::npos);
+    EXPECT_NE(too_small_message(79, 30).find("this terminal is 79 x 30"), std::string::npos);
+}
+
+TEST_F(writer_cases, one_row_short_leaves_out_a_row_the_player_loses_nothing_by) {
+    // Five rows stand for the 25: the first and last rows blank or not, the cursor anywhere.
+    auto five = [](const char* first, const char* last, int32_t cursor_row) {
+        page_picture p = page(4, 5, "");
+        for (int32_t x = 0; first[x]; ++x)
+            set_cell(p, x, 0, static_cast<uint8_t>(first[x]), green);
+        for (int32_t x = 0; last[x]; ++x)
+            set_cell(p, x, 4, static_cast<uint8_t>(last[x]), green);
+        p.cursor_y = cursor_row;
+        return p;
+    };
+    const struct {
+        const char* name;
+        page_picture page;
+        int32_t terminal_rows;
+        shown_rows expected;
+    } cases[] = {
+        {"tall enough: every row", five("a", "b", 4), 5, {0, 5}},
+        {"taller: every row", five("a", "b", 4), 9, {0, 5}},
+        {"blank first row left out", five("", "b", 2), 4, {1, 4}},
+        {"blank first row left out, even with the last blank too", five("", "", 2), 4, {1, 4}},
+        {"first row written: the last left out", five("a", "b", 2), 4, {0, 4}},
+        {"first row written, cursor on the blank last", five("a", "", 4), 4, {0, 4}},
+        {"the closing prompt under an ending: the first left out", five("a", "b", 4), 4, {1, 4}},
+        {"a page taller than the terminal: clipped to the top", five("a", "b", 4), 3, {0, 3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows_to_show(c.page, c.terminal_rows), c.expected) << c.name;
+
+    // Drawn one row up, the cursor with it; a change of the row left out draws everything.
+    terminal_writer writer(colour_depth::sixteen);
+    writer.set_terminal_rows(4);
+    page_picture p = five("", "b", 4);
+    p.cursor_visible = true;
+    p.cursor_x = 1;
+    std::string out;
+    writer.draw(p, out);
+    EXPECT_NE(out.find("\033[4;1Hb"), std::string::npos) << "row 5 on row 4";
+    EXPECT_EQ(out.substr(out.size() - 12), "\033[4;2H\033[?25h");
+    set_cell(p, 0, 0, 'a', green);
+    p.cursor_y = 2;
+    out.clear();
+    writer.draw(p, out);
+    EXPECT_EQ(out.rfind("\033[0m\033[2J", 0), 0u) << "a whole draw";
+    EXPECT_NE(out.find("\033[1;1H\033[0;32;40ma"), std::string::npos);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ std::atomic<handshake> timer_table_lock{handshake::idle};
 std::atomic<uint32_t> timer_thread_wake{0};
 
 void on_floating_point_exception() {
-    raise_error(11);
+    raise_error(runtime_error::division_by_zero);
 }
 
 } // namespace
