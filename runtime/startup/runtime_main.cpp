@@ -174,6 +174,7 @@ int runtime_main(int argc, char** argv, program_body program) {
 
     prepare_runtime(argc, argv);
     if (chosen == front_end::window) set_alt_enter_handler(on_alt_enter);
+    if (chosen == front_end::terminal) set_frame_target(frame_target::cells_only);
 
     std::thread(program_thread_main, program).detach();
     std::thread(timer_thread_main).detach();

@@ -33,8 +33,8 @@ class presenter_test : public ::testing::Test {
     // Puts a finished frame into a ring slot, as the builder would.
     void ready_frame(int slot, uint32_t colour, int32_t w = 640, int32_t h = 400) {
         software_frame& f = frame_ring[slot];
-        delete[] f.pixels;
-        f.pixels = new uint32_t[static_cast<std::size_t>(w) * h];
+        free_frame_pixels(f.pixels);
+        f.pixels = allocate_frame_pixels(static_cast<std::size_t>(w) * h);
         std::fill_n(f.pixels, static_cast<std::size_t>(w) * h, colour);
         f.width = w;
         f.height = h;
