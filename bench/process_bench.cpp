@@ -4,6 +4,8 @@
 //   - start-up: from exec to the first capture that shows the first screen's text;
 //   - processor time per second of wall time while the prompt counts down, and while a
 //     "PRESS ANY KEY..." screen waits (the minimal program only idles at 30 redraws a second);
+//     the prompt's also with the window as large as the screen (maximised; without a window
+//     manager a resize to the screen's size) and in full screen, in the same run;
 //   - key-to-screen latency: from an XTEST key press to the first capture of the echo cell
 //     that decodes to the typed letter, p50 and p95 over a number of keys;
 //   - a command after a flood: Backspace tapped about 300 times a second for some seconds at
@@ -110,6 +112,8 @@ class cell_reader {
 struct run_result {
     double startup_ms = NAN;
     double prompt_cpu = NAN;
+    double maximised_cpu = NAN;   // the prompt in a window as large as the screen
+    double full_screen_cpu = NAN; // the prompt in full screen (Alt+Enter once: stretched)
     double waiting_cpu = NAN;
     double latency_p50 = NAN;
     double latency_p95 = NAN;
@@ -213,6 +217,35 @@ void end_program(x11_window_harness& harness) {
 
 void end_program(x11_window_harness& harness);
 
+bool has_size(x11_window_harness& harness, int32_t width, int32_t height) {
+    return harness.wait_for_geometry(
+        [&](const window_geometry& g) { return g.width == width && g.height == height; });
+}
+
+// The prompt's processor time with the picture scaled to the screen: in a window of the
+// screen's size, then in full screen; the window is back at 640 x 400 at the origin after.
+void measure_scaled_prompt(x11_window_harness& harness, const settings& config,
+                           run_result& result) {
+    const window_geometry screen = harness.screen_size();
+    harness.request_resize(screen.width, screen.height);
+    if (!has_size(harness, screen.width, screen.height))
+        fail(harness, "cannot maximise the window");
+    sleep_for_ms(1000);
+    result.maximised_cpu = cpu_percent_over(harness.pid(), config.seconds);
+    harness.request_resize(640, 400);
+    if (!has_size(harness, 640, 400)) fail(harness, "the window did not come back to 640 x 400");
+    harness.tap(XK_Return, key_alt);
+    if (!has_size(harness, screen.width, screen.height)) fail(harness, "no full screen");
+    sleep_for_ms(1000);
+    result.full_screen_cpu = cpu_percent_over(harness.pid(), config.seconds);
+    for (int press = 0; press < 4; ++press)
+        harness.tap(XK_Return, key_alt);
+    if (!has_size(harness, 640, 400)) fail(harness, "full screen did not end");
+    if (!harness.move_to_origin()) fail(harness, "cannot move the window");
+    harness.focus();
+    sleep_for_ms(500);
+}
+
 // True when the run was to stop at this state: it has been held there and the game ended.
 bool held_at(const settings& config, const char* state, x11_window_harness& harness) {
     if (config.hold != state) return false;
@@ -253,6 +286,7 @@ run_result measure_game(const settings& config) {
     if (held_at(config, "prompt", harness)) return result;
     sleep_for_ms(1000); // let the start settle
     result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
+    measure_scaled_prompt(harness, config, result);
 
     result.countdown_rate = countdown_changes_per_second(harness, 3);
     std::vector<double> latencies = echo_latencies(harness, row, 2, config.keys);
@@ -360,6 +394,8 @@ int main(int argc, char** argv) {
 
     print_figure("startup_ms", game, minimal, &run_result::startup_ms);
     print_figure("prompt_cpu_percent", game, minimal, &run_result::prompt_cpu);
+    print_figure("maximised_prompt_cpu_percent", game, minimal, &run_result::maximised_cpu);
+    print_figure("full_screen_prompt_cpu_percent", game, minimal, &run_result::full_screen_cpu);
     print_figure("waiting_cpu_percent", game, minimal, &run_result::waiting_cpu);
     print_figure("latency_p50_ms", game, minimal, &run_result::latency_p50);
     print_figure("latency_p95_ms", game, minimal, &run_result::latency_p95);

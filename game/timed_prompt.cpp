@@ -38,7 +38,7 @@ text_string* minutes_text(float minutes_left) {
     return make_temporary(laid_out);
 }
 
-// Step 4.5: what one code does to the typed text.
+// What one code does to the typed text.
 void edit_typed_text(text_string* typed_text, float key_code, const statements& s) {
     if (s.test(key_code == key_backspace)) {
         assign_string(typed_text, left_part(typed_text, typed_text->length - 1));

@@ -14,6 +14,10 @@ fonts will do:
     ramp, ending with eight black entries.
 If the image holds no DAC table, the standard VGA default palette is computed instead and the
 output file says so.
+
+The data so extracted is VGABios's (LGPL-2.1-or-later, copyright the LGPL VGABios developers
+Team and others): the output's header carries its notice, and NOTICE at the repository root
+says how the program is licensed with it.
 """
 
 import os
@@ -186,6 +190,16 @@ def main():
 // {bios_name} of the Debian package "vgabios" (the LGPL VGA BIOS of the Bochs and QEMU
 // projects), found in it by content.
 // Default DAC palette: {dac_source}.
+//
+// VGABios: https://savannah.nongnu.org/projects/vgabios/
+//   Copyright (C) 2001-2003 Christophe Bothamy
+//   Copyright (C) 2001-2021 The LGPL VGABios developers Team
+//   Copyright (C) 2002 Jeroen Janssen
+//   Copyright (C) 2002 Kevin Lawton
+//   Copyright (C) 2003-2021 Volker Ruppert
+// Licensed under the GNU Lesser General Public License, version 2.1 or (at your option) any
+// later version; distributed here under the GNU General Public License, version 2 or later,
+// as the LGPL allows (see NOTICE at the repository root).
 //
 // To regenerate: apt-get install vgabios, then run tools/extract_vga_font.py from the
 // repository root (arguments: BIOS image, output file). The build itself needs neither.

@@ -5,14 +5,11 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include "runtime/core/errors.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/display/fonts/fonts.h"
+#include "runtime/display/glyph_spans.h"
 #include "runtime/display/presenter.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/window_wake.h"
@@ -26,22 +23,22 @@ software_frame frame_ring[frame_ring_size];
 std::atomic<int64_t> frame_order_counter{1};
 std::atomic<int64_t> last_built_order{0};
 frame_builder_state frame_builder;
+std::atomic<frame_target> builds_go_to{frame_target::pixels};
 
 namespace {
 
 void release_frame_buffers() {
     for (software_frame& frame : frame_ring) {
-        delete[] frame.pixels;
+        free_frame_pixels(frame.pixels);
         frame.pixels = nullptr;
         frame.width = frame.height = frame.capacity = 0;
     }
 }
 
-// Steps 2 and 3: the oldest ready frame, unless a free one exists (the free frame with the
-// highest index wins), taken with the next order number. The presenter may move a ready frame
-// to shown at any moment, so the frame is taken only if it still is the frame looked at, and a
-// lost race looks again.
-// held_order: the order the frame had, whose picture it still holds.
+// Takes the frame to build into: the oldest ready frame, unless a free one exists (the free
+// frame with the highest index wins), with the next order number. The presenter may move a ready
+// frame to shown at any moment, so the frame is taken only if it still is the frame looked at, and
+// a lost race looks again. held_order: the order the frame had, whose picture it still holds.
 int32_t take_frame(int64_t& held_order) {
     for (;;) {
         int32_t chosen = -1;
@@ -91,166 +88,14 @@ void acknowledge_screen_change() {
         platform::yield_processor();
 }
 
-// Glyph rows as bit patterns (bit 7 the left pixel), made once per font from glyph_rows, so
-// that a row is drawn from one byte with a mask table instead of pixel by pixel.
-struct glyph_bit_rows {
-    bool made = false;
-    uint8_t rows[256][16];
-};
-glyph_bit_rows bit_rows_by_font[32];
-
-// For each 8-pixel pattern, the pixel masks (all ones where the glyph is set); for the
-// double-width fonts, each half-row nibble widened to 8 pixels.
-struct row_masks {
-    alignas(32) uint32_t single[256][8];
-    alignas(16) uint32_t doubled[16][8];
-    row_masks() {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                single[b][i] = (b & (0x80 >> i)) ? ~0u : 0u;
-        for (int n = 0; n < 16; ++n)
-            for (int i = 0; i < 8; ++i)
-                doubled[n][i] = (n & (0x8 >> (i / 2))) ? ~0u : 0u;
-    }
-};
-const row_masks masks;
-
-const glyph_bit_rows& bit_rows_for(int32_t font, int32_t glyph_height) {
-    glyph_bit_rows& table = bit_rows_by_font[font & 31];
-    if (!table.made) {
-        for (int c = 0; c < 256; ++c) {
-            const uint8_t* glyph = glyph_rows(font, static_cast<uint8_t>(c));
-            for (int row = 0; row < 16; ++row) {
-                uint8_t bits = 0;
-                if (row < glyph_height)
-                    for (int i = 0; i < 8; ++i)
-                        if (glyph[row * 8 + i]) bits |= static_cast<uint8_t>(0x80 >> i);
-                table.rows[c][row] = bits;
-            }
-        }
-        table.made = true;
-    }
-    return table;
-}
-
-// A cell's two colours in the form the row filler wants: the background, and the bits in
-// which the foreground differs from it.
-struct cell_colours {
-#if defined(__SSE2__)
-    __m128i background;
-    __m128i difference;
-    cell_colours(uint32_t fg, uint32_t bg)
-        : background(_mm_set1_epi32(static_cast<int>(bg))),
-          difference(_mm_set1_epi32(static_cast<int>(fg ^ bg))) {}
-#else
-    uint32_t background;
-    uint32_t difference;
-    cell_colours(uint32_t fg, uint32_t bg) : background(bg), difference(fg ^ bg) {}
-#endif
-    cell_colours() : cell_colours(0, 0) {}
-};
-
-// Eight pixels: the background, with the foreground where the mask is set.
-inline void fill8(uint32_t* out, const uint32_t* mask, const cell_colours& colours) {
-#if defined(__SSE2__)
-    __m128i m0 = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-    __m128i m1 = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_xor_si128(colours.background, _mm_and_si128(m0, colours.difference)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
-                     _mm_xor_si128(colours.background, _mm_and_si128(m1, colours.difference)));
-#else
-    for (int i = 0; i < 8; ++i)
-        out[i] = colours.background ^ (mask[i] & colours.difference);
-#endif
-}
-
-struct cell_geometry {
-    int32_t font;
-    int32_t glyph_width;
-    int32_t glyph_height;
-    int32_t stride; // pixels per frame row
-};
-
-struct cell_to_draw {
-    cell_colours colours;
-    int32_t left;        // first pixel column
-    const uint8_t* bits; // the glyph's row patterns
-};
-std::vector<cell_to_draw> st_cells_to_draw; // reused from build to build
-
-// Draws the gathered cells of one text row, one pixel row at a time across the row, so the
-// frame is written front to back.
-void fill_text_row_portable(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
-                            std::size_t count, int32_t glyph_height) {
-    for (int32_t row = 0; row < glyph_height; ++row) {
-        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
-        for (std::size_t k = 0; k < count; ++k)
-            fill8(out + cells[k].left, masks.single[cells[k].bits[row]], cells[k].colours);
-    }
-}
-
-#if defined(__SSE2__) && defined(__GNUC__)
-// The same eight pixels as one 256-bit operation where the processor has AVX2.
-__attribute__((target("avx2"))) void fill_text_row_avx2(uint32_t* origin, std::size_t width,
-                                                        const cell_to_draw* cells,
-                                                        std::size_t count, int32_t glyph_height) {
-    for (int32_t row = 0; row < glyph_height; ++row) {
-        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
-        for (std::size_t k = 0; k < count; ++k) {
-            const cell_to_draw& d = cells[k];
-            const __m256i background = _mm256_broadcastsi128_si256(d.colours.background);
-            const __m256i difference = _mm256_broadcastsi128_si256(d.colours.difference);
-            const __m256i mask =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.single[d.bits[row]]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d.left),
-                                _mm256_xor_si256(background, _mm256_and_si256(mask, difference)));
-        }
-    }
-}
-const bool has_avx2 = __builtin_cpu_supports("avx2");
-#endif
-
-void fill_text_row(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
-                   std::size_t count, int32_t glyph_height) {
-#if defined(__SSE2__) && defined(__GNUC__)
-    if (has_avx2) return fill_text_row_avx2(origin, width, cells, count, glyph_height);
-#endif
-    fill_text_row_portable(origin, width, cells, count, glyph_height);
-}
-
-void fill_text_row_doubled(uint32_t* origin, std::size_t width, const cell_to_draw* cells,
-                           std::size_t count, int32_t glyph_height) {
-    for (int32_t row = 0; row < glyph_height; ++row) {
-        uint32_t* out = origin + static_cast<std::size_t>(row) * width;
-        for (std::size_t k = 0; k < count; ++k) {
-            const cell_to_draw& d = cells[k];
-            fill8(out + d.left, masks.doubled[d.bits[row] >> 4], d.colours);
-            fill8(out + d.left + 8, masks.doubled[d.bits[row] & 15], d.colours);
-        }
-    }
-}
-
-void draw_cursor(uint32_t* origin, const cell_geometry& g, uint8_t start, uint8_t stop,
-                 uint32_t colour) {
-    int32_t first, last;
-    if (!cursor_rows(start, stop, g.glyph_height, first, last)) return;
-    for (int32_t row = first; row <= last; ++row) {
-        uint32_t* out = origin + row * g.stride;
-        for (int32_t i = 0; i < g.glyph_width; ++i)
-            out[i] = colour;
-    }
-}
-
-// Steps 10-12: give an unused frame back, then the handshakes.
-void finish_without_frame(int32_t taken) {
-    if (taken >= 0) {
-        software_frame& frame = frame_ring[taken];
-        const frame_status status = frame.status.load();
-        if (status.state == frame_state::being_written) {
-            last_built_order.store(status.order);
-            frame.status.store({frame_state::free, status.order});
-        }
+// A build that produced nothing gives its frame back; the order number stays used up, so
+// last_built_order still moves.
+void give_back_unused_frame(int32_t taken) {
+    software_frame& frame = frame_ring[taken];
+    const frame_status status = frame.status.load();
+    if (status.state == frame_state::being_written) {
+        last_built_order.store(status.order);
+        frame.status.store({frame_state::free, status.order});
     }
 }
 
@@ -291,7 +136,19 @@ page_view read_page_fields(const image_record& page) {
             page.cursor_stop,   page.pending_wrap, page.data,           page.palette};
 }
 
-std::vector<uint8_t> cells_snapshot; // the page's cells as this build sees them
+// The page's cells and palette as this build sees them.
+struct page_snapshot {
+    std::vector<uint8_t> cells;
+    uint32_t palette[256];
+};
+page_snapshot snapshot;
+
+void take_snapshot(const page_view& page, std::size_t cell_bytes) {
+    snapshot.cells.resize(cell_bytes);
+    load_cells(snapshot.cells.data(), page.data, cell_bytes);
+    load_cells(reinterpret_cast<uint8_t*>(snapshot.palette),
+               reinterpret_cast<const uint8_t*>(page.palette), sizeof snapshot.palette);
+}
 
 bool any_blinking_cell(const std::vector<uint8_t>& cells) {
     for (std::size_t at = 1; at < cells.size(); at += 2)
@@ -299,108 +156,97 @@ bool any_blinking_cell(const std::vector<uint8_t>& cells) {
     return false;
 }
 
-// Draws the text page into the taken frame. False when no frame is to be produced.
-// Copies the newest frame into the taken one. The taken frame still holds the picture of an
-// earlier build (held_order, of the same size); following the frames back from the newest by
-// what each was copied from, the rows they drew anew since then are all that differ, and only
-// those are copied. Anything else (no such chain in the ring) copies the whole frame.
-void copy_from_newest(software_frame& frame, const software_frame& newest, int64_t held_order,
-                      std::size_t frame_bytes) {
-    int32_t top = newest.height;
-    int32_t bottom = -1;
-    const software_frame* at = &newest;
-    for (int32_t step = 0; held_order > 0 && step < frame_ring_size; ++step) {
-        if (at->damage_base == 0 || at->width != frame.width || at->height != frame.height) break;
-        if (at->damage_top <= at->damage_bottom) {
-            top = std::min(top, at->damage_top);
-            bottom = std::max(bottom, at->damage_bottom);
-        }
-        if (at->damage_base == held_order) {
-            if (top <= bottom) {
-                const std::size_t row = static_cast<std::size_t>(frame.width);
-                std::memcpy(frame.pixels + top * row, newest.pixels + top * row,
-                            (bottom - top + 1) * row * 4);
-            }
-            return;
-        }
-        const software_frame* before = nullptr;
-        for (const software_frame& f : frame_ring)
-            if (&f != &frame && f.order() == at->damage_base) before = &f;
-        if (!before) break;
-        at = before;
+// What a build found changed since the last one, and so what it draws.
+struct build_plan {
+    bool valid = false; // the newest frame's pixels may be kept; else every cell is drawn
+    int32_t blink = 0;  // the blink phase of this build (text and cursor alike)
+    int32_t cursor_x = 0;
+    int32_t cursor_y = 0;
+    bool text_blink_changed = false;
+    bool cursor_blink_changed = false;
+    bool cursor_moved = false;
+    bool show_cursor = false; // the cursor is drawn where its cell is drawn
+};
+
+// cells_copy the size of the page's cells. A new size means nothing drawn can be kept.
+// False when memory ran out (the next build tries again, drawing everything).
+bool fit_cells_copy(std::size_t cell_bytes, build_plan& plan) {
+    frame_builder_state& st = frame_builder;
+    if (cell_bytes == st.cells_copy_size) return true;
+    auto* fresh = new (std::nothrow) uint8_t[cell_bytes];
+    if (!fresh) {
+        shared.previous_frame_valid.store(0);
+        return false;
     }
-    std::memcpy(frame.pixels, newest.pixels, frame_bytes);
+    std::memset(fresh, 0, cell_bytes);
+    st.cells_copy.reset(fresh);
+    st.cells_copy_size = cell_bytes;
+    plan.valid = false;
+    return true;
 }
 
-bool build_text_frame(software_frame& frame, const image_record& record, int64_t held_order) {
+// A changed palette changes every cell's pixels.
+void take_palette(build_plan& plan) {
     frame_builder_state& st = frame_builder;
-    const page_view page = read_page_fields(record);
-    if (page.mode != 0) return false; // graphics pages are not drawn by this builder
-    cell_geometry g{page.font, font_width(page.font), font_height(page.font), 0};
-    if (g.glyph_width <= 0 || g.glyph_height <= 0 || !page.data || !page.palette) return false;
-    const int32_t columns = page.width;
-    const int32_t rows = page.height;
-    const int32_t width = columns * g.glyph_width;
-    const int32_t height = rows * g.glyph_height;
-    g.stride = width;
-    const std::size_t cell_bytes = static_cast<std::size_t>(columns) * rows * 2;
-    cells_snapshot.resize(cell_bytes);
-    load_cells(cells_snapshot.data(), page.data, cell_bytes);
-    uint32_t palette[256];
-    load_cells(reinterpret_cast<uint8_t*>(palette), reinterpret_cast<const uint8_t*>(page.palette),
-               sizeof palette);
+    if (plan.valid && std::memcmp(st.palette_copy, snapshot.palette, sizeof st.palette_copy) == 0)
+        return;
+    std::memcpy(st.palette_copy, snapshot.palette, sizeof st.palette_copy);
+    plan.valid = false;
+}
 
-    // Step 6: did anything change?
-    bool valid = shared.previous_frame_valid.load() != 0;
-    bool changed = false;
-    if (cell_bytes != st.cells_copy_size) {
-        auto* fresh = new (std::nothrow) uint8_t[cell_bytes];
-        if (!fresh) {
-            shared.previous_frame_valid.store(0);
-            return false;
-        }
-        std::memset(fresh, 0, cell_bytes);
-        st.cells_copy.reset(fresh);
-        st.cells_copy_size = cell_bytes;
-        valid = false;
+// The cell the cursor shows in: a deferred wrap shows it at the start of the next row.
+void place_cursor(const page_view& page, build_plan& plan) {
+    plan.cursor_x = page.cursor_column - 1;
+    plan.cursor_y = page.cursor_row - 1;
+    if (page.pending_wrap == 2 && plan.cursor_y < page.height - 1) {
+        ++plan.cursor_y;
+        plan.cursor_x = 0;
     }
-    if (!valid) {
-        std::memcpy(st.palette_copy, palette, sizeof st.palette_copy);
-    } else if (std::memcmp(st.palette_copy, palette, sizeof st.palette_copy) != 0) {
-        std::memcpy(st.palette_copy, palette, sizeof st.palette_copy);
-        valid = false;
-    }
-    if (valid && std::memcmp(cells_snapshot.data(), st.cells_copy.get(), cell_bytes) != 0)
-        changed = true;
-    const int32_t blink = (shared.build_counter.load() >> 3) & 1;
-    int32_t cursor_x = page.cursor_column - 1;
-    int32_t cursor_y = page.cursor_row - 1;
-    if (page.pending_wrap == 2 && cursor_y < rows - 1) {
-        ++cursor_y;
-        cursor_x = 0;
-    }
-    // A new blink phase changes no pixel unless a cell blinks or the cursor shows: a waiting
-    // screen would otherwise make, upload and show a whole frame four times a second for
-    // nothing.
-    // The phase is then taken as drawn, so the page is not scanned again until it changes.
-    if (valid && (blink != st.prev_text_blink || blink != st.prev_cursor_blink) &&
-        !page.cursor_visible && !any_blinking_cell(cells_snapshot)) {
-        st.prev_text_blink = blink;
-        st.prev_cursor_blink = blink;
-    }
-    if (!valid || blink != st.prev_text_blink || blink != st.prev_cursor_blink ||
-        cursor_x != st.prev_cursor_x || cursor_y != st.prev_cursor_y)
-        changed = true;
-    if (!changed) return false;
+}
 
-    // Step 7: the frame's buffer, and the newest frame's pixels to start from.
+// A new blink phase changes no pixel unless a cell blinks or the cursor shows or is still
+// drawn in the frame: a waiting screen would otherwise make, upload and show a whole frame
+// four times a second for nothing. The phase is then taken as drawn, so the page is not
+// scanned again until it changes.
+void pass_over_invisible_blink(const page_view& page, const build_plan& plan) {
+    frame_builder_state& st = frame_builder;
+    if (!plan.valid || (plan.blink == st.prev_text_blink && plan.blink == st.prev_cursor_blink))
+        return;
+    if (page.cursor_visible || st.cursor_drawn || any_blinking_cell(snapshot.cells)) return;
+    st.prev_text_blink = plan.blink;
+    st.prev_cursor_blink = plan.blink;
+}
+
+// Change detection: false when the last frame still shows the page as it is.
+bool find_changes(const page_view& page, std::size_t cell_bytes, build_plan& plan) {
+    frame_builder_state& st = frame_builder;
+    plan.valid = shared.previous_frame_valid.load() != 0;
+    if (!fit_cells_copy(cell_bytes, plan)) return false;
+    take_palette(plan);
+    const bool cells_changed =
+        plan.valid && std::memcmp(snapshot.cells.data(), st.cells_copy.get(), cell_bytes) != 0;
+    plan.blink = (shared.build_counter.load() >> 3) & 1;
+    place_cursor(page, plan);
+    pass_over_invisible_blink(page, plan);
+    plan.text_blink_changed = plan.blink != st.prev_text_blink;
+    plan.cursor_blink_changed = plan.blink != st.prev_cursor_blink;
+    plan.cursor_moved = plan.cursor_x != st.prev_cursor_x || plan.cursor_y != st.prev_cursor_y;
+    plan.show_cursor = page.cursor_visible && plan.blink == 1;
+    return !plan.valid || cells_changed || plan.text_blink_changed || plan.cursor_blink_changed ||
+           plan.cursor_moved;
+}
+
+// The frame's buffer at the page's size, grown when too small; a buffer of another size or a
+// new one holds no picture to keep (held_order 0). False when memory ran out.
+bool prepare_frame_buffer(software_frame& frame, int32_t width, int32_t height,
+                          int64_t& held_order) {
     const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 4;
-    if (frame.width != width || frame.height != height) held_order = 0; // no picture to reuse
+    if (frame.width != width || frame.height != height) held_order = 0;
     if (static_cast<std::size_t>(frame.capacity) < frame_bytes) {
         held_order = 0;
-        delete[] frame.pixels;
+        free_frame_pixels(frame.pixels);
         frame.capacity = 0;
-        frame.pixels = new (std::nothrow) uint32_t[frame_bytes / 4];
+        frame.pixels = allocate_frame_pixels(frame_bytes / 4);
         if (!frame.pixels) {
             // Draw everything once memory allows again.
             shared.previous_frame_valid.store(0);
@@ -411,98 +257,175 @@ bool build_text_frame(software_frame& frame, const image_record& record, int64_t
     frame.width = width;
     frame.height = height;
     frame.damage_base = 0;
-    if (valid) {
-        int32_t newest = newest_finished_frame();
-        if (newest < 0) {
-            alert_message(
-                "Text Screen Update: Failed to locate previous frame's data for comparison");
-            valid = false;
-        } else if (frame_ring[newest].width != width || frame_ring[newest].height != height) {
-            // A font change that left the flag set: the old pixels do not fit this frame.
-            valid = false;
-        } else {
-            copy_from_newest(frame, frame_ring[newest], held_order, frame_bytes);
-            frame.damage_base = frame_ring[newest].order();
-        }
-    }
-    int32_t first_row_drawn = rows;
-    int32_t last_row_drawn = -1;
+    return true;
+}
 
-    // Step 8: draw the cells that need it, from the snapshot, so that what is drawn is what
-    // cells_copy records even while the program writes the page.
-    const uint8_t* cells = cells_snapshot.data();
-    uint8_t* copy = st.cells_copy.get();
-    const bool text_blink_changed = blink != st.prev_text_blink;
-    const bool cursor_blink_changed = blink != st.prev_cursor_blink;
-    const bool cursor_moved = cursor_x != st.prev_cursor_x || cursor_y != st.prev_cursor_y;
-    const bool show_cursor = page.cursor_visible && blink == 1;
-    // The cells of a text row that need drawing are gathered first, then drawn together.
-    std::vector<cell_to_draw>& pending = st_cells_to_draw;
-    pending.resize(static_cast<std::size_t>(columns));
-    const glyph_bit_rows& glyphs = bit_rows_for(g.font, g.glyph_height);
-    for (int32_t y = 0; y < rows; ++y) {
-        uint32_t* row_origin = frame.pixels + static_cast<std::size_t>(y) * g.glyph_height * width;
-        std::size_t count = 0;
-        int32_t cursor_at = -1;
-        uint32_t cursor_colour = 0;
-        // A row whose cells equal the copy needs nothing unless blinking or the cursor
-        // touches it: one comparison instead of a test per cell.
-        const std::size_t row_at = static_cast<std::size_t>(y) * columns * 2;
-        if (valid && !text_blink_changed && y != cursor_y &&
-            !(cursor_moved && y == st.prev_cursor_y) &&
-            std::memcmp(cells + row_at, copy + row_at, static_cast<std::size_t>(columns) * 2) == 0)
-            continue;
-        for (int32_t x = 0; x < columns; ++x) {
-            std::size_t at = (static_cast<std::size_t>(y) * columns + x) * 2;
-            uint8_t c = cells[at];
-            uint8_t a = cells[at + 1];
-            bool is_cursor = x == cursor_x && y == cursor_y;
-            if (valid && c == copy[at] && a == copy[at + 1] &&
-                !((a & 0x80) && text_blink_changed) && !(is_cursor && cursor_blink_changed) &&
-                !(cursor_moved && x == st.prev_cursor_x && y == st.prev_cursor_y))
-                continue;
-            copy[at] = c;
-            copy[at + 1] = a;
-            uint32_t f = a & 15u;
-            uint32_t b = (a >> 4) & 7u;
-            if ((a & 0x80) && blink) f = b;
-            cell_to_draw& d = pending[count++];
-            d.colours = cell_colours(st.palette_copy[f], st.palette_copy[b]);
-            d.left = x * g.glyph_width;
-            d.bits = glyphs.rows[c];
-            if (show_cursor && is_cursor) {
-                cursor_at = x;
-                cursor_colour = st.palette_copy[a & 15];
-            }
+// Brings the taken frame up to the newest one. The taken frame still holds the picture of an
+// earlier build (held_order, of the same size); following the frames back from the newest by
+// what each was copied from, the rows they drew anew since then are all that differ, and only
+// those are copied. Anything else (no such chain in the ring) copies the whole frame.
+void copy_changed_rows(software_frame& frame, const software_frame& newest, int64_t held_order) {
+    int32_t top = newest.height;
+    int32_t bottom = -1;
+    const software_frame* at = &newest;
+    const std::size_t row = static_cast<std::size_t>(frame.width);
+    for (int32_t step = 0; held_order > 0 && step < frame_ring_size; ++step) {
+        if (at->damage_base == 0 || at->width != frame.width || at->height != frame.height) break;
+        if (at->damage_top <= at->damage_bottom) {
+            top = std::min(top, at->damage_top);
+            bottom = std::max(bottom, at->damage_bottom);
         }
+        if (at->damage_base == held_order) {
+            if (top <= bottom)
+                std::memcpy(frame.pixels + top * row, newest.pixels + top * row,
+                            (bottom - top + 1) * row * 4);
+            return;
+        }
+        const software_frame* before = nullptr;
+        for (const software_frame& f : frame_ring)
+            if (&f != &frame && f.order() == at->damage_base) before = &f;
+        if (!before) break;
+        at = before;
+    }
+    std::memcpy(frame.pixels, newest.pixels, row * frame.height * 4);
+}
+
+// Starts the taken frame from the newest finished frame (shown or not). Without one of the
+// same size, nothing can be kept and every cell is drawn.
+void start_from_newest_frame(software_frame& frame, int64_t held_order, build_plan& plan) {
+    if (!plan.valid) return;
+    const int32_t newest = newest_finished_frame();
+    if (newest < 0) {
+        alert_message("Text Screen Update: Failed to locate previous frame's data for comparison");
+        plan.valid = false;
+    } else if (frame_ring[newest].width != frame.width ||
+               frame_ring[newest].height != frame.height) {
+        // A font change that left the flag set: the old pixels do not fit this frame.
+        plan.valid = false;
+    } else {
+        copy_changed_rows(frame, frame_ring[newest], held_order);
+        frame.damage_base = frame_ring[newest].order();
+    }
+}
+
+struct cell_geometry {
+    int32_t glyph_width;
+    int32_t glyph_height;
+    const glyph_bit_table* glyphs;
+};
+
+// The cells of one text row that need drawing, reused from build to build.
+std::vector<cell_to_draw> row_cells;
+
+// Gathers the cells of text row y that the changed-rows rules (frame_builder.h) say to draw,
+// recording them in cells_copy; the cursor's column in cursor_at when it is drawn with them.
+std::size_t gather_changed_cells(int32_t y, int32_t columns, const cell_geometry& g,
+                                 const build_plan& plan, int32_t& cursor_at,
+                                 bool& cursor_cell_redrawn) {
+    frame_builder_state& st = frame_builder;
+    const std::size_t row_bytes = static_cast<std::size_t>(columns) * 2;
+    const uint8_t* cells = snapshot.cells.data() + static_cast<std::size_t>(y) * row_bytes;
+    uint8_t* copy = st.cells_copy.get() + static_cast<std::size_t>(y) * row_bytes;
+    const int32_t cursor_column = y == plan.cursor_y ? plan.cursor_x : -1;
+    const int32_t left_column = plan.cursor_moved && y == st.prev_cursor_y ? st.prev_cursor_x : -1;
+    const int32_t old_cursor_column = y == st.prev_cursor_y ? st.prev_cursor_x : -1;
+    // A row equal to the copy needs nothing unless blinking or the cursor touches it: one
+    // comparison instead of a test per cell.
+    if (plan.valid && !plan.text_blink_changed && cursor_column < 0 && left_column < 0 &&
+        std::memcmp(cells, copy, row_bytes) == 0)
+        return 0;
+    const uint32_t* palette = st.palette_copy;
+    const glyph_bit_table& glyphs = *g.glyphs;
+    cell_to_draw* out = row_cells.data();
+    std::size_t count = 0;
+    for (int32_t x = 0; x < columns; ++x) {
+        const uint8_t c = cells[x * 2];
+        const uint8_t a = cells[x * 2 + 1];
+        if (plan.valid && c == copy[x * 2] && a == copy[x * 2 + 1] &&
+            !((a & 0x80) && plan.text_blink_changed) &&
+            !(x == cursor_column && plan.cursor_blink_changed) && x != left_column)
+            continue;
+        const uint32_t b = (a >> 4) & 7u;
+        const uint32_t f = (a & 0x80) && plan.blink ? b : a & 15u;
+        out[count++] = {palette[f], palette[b], x * g.glyph_width, glyphs[c]};
+        if (x == old_cursor_column) cursor_cell_redrawn = true;
+        if (x == cursor_column && plan.show_cursor) cursor_at = x;
+    }
+    // The cells passed over equal the copy already.
+    std::memcpy(copy, cells, row_bytes);
+    return count;
+}
+
+// Draws the cells that need it, from the snapshot, so that what is drawn is what cells_copy
+// records even while the program writes the page. Records the text rows drawn as the frame's
+// damage and whether the frame now shows the cursor.
+void draw_changed_cells(software_frame& frame, const page_view& page, const cell_geometry& g,
+                        const build_plan& plan) {
+    frame_builder_state& st = frame_builder;
+    const int32_t columns = page.width;
+    const std::size_t stride = static_cast<std::size_t>(frame.width);
+    row_cells.resize(static_cast<std::size_t>(columns));
+    int32_t first_row_drawn = page.height;
+    int32_t last_row_drawn = -1;
+    bool cursor_cell_redrawn = !plan.valid;
+    bool cursor_drawn = false;
+    for (int32_t y = 0; y < page.height; ++y) {
+        int32_t cursor_at = -1;
+        const std::size_t count =
+            gather_changed_cells(y, columns, g, plan, cursor_at, cursor_cell_redrawn);
         if (count == 0) continue;
         first_row_drawn = std::min(first_row_drawn, y);
         last_row_drawn = y;
-        if (g.glyph_width == 8)
-            fill_text_row(row_origin, static_cast<std::size_t>(width), pending.data(), count,
-                          g.glyph_height);
-        else
-            fill_text_row_doubled(row_origin, static_cast<std::size_t>(width), pending.data(),
-                                  count, g.glyph_height);
-        if (cursor_at >= 0)
-            draw_cursor(row_origin + cursor_at * g.glyph_width, g, page.cursor_start,
-                        page.cursor_stop, cursor_colour);
+        uint32_t* row_origin = frame.pixels + static_cast<std::size_t>(y) * g.glyph_height * stride;
+        draw_text_row(row_origin, stride, row_cells.data(), count, g.glyph_width, g.glyph_height);
+        int32_t first, last;
+        if (cursor_at < 0 ||
+            !cursor_rows(page.cursor_start, page.cursor_stop, g.glyph_height, first, last))
+            continue;
+        const uint8_t attribute =
+            snapshot.cells[(static_cast<std::size_t>(y) * columns + cursor_at) * 2 + 1];
+        draw_cursor_rows(row_origin + cursor_at * g.glyph_width, stride, g.glyph_width, first, last,
+                         st.palette_copy[attribute & 15]);
+        cursor_drawn = true;
     }
-
-    if (!valid) {
+    if (!plan.valid) {
         first_row_drawn = 0;
-        last_row_drawn = rows - 1;
+        last_row_drawn = page.height - 1;
     }
     frame.damage_top = first_row_drawn * g.glyph_height;
     frame.damage_bottom = (last_row_drawn + 1) * g.glyph_height - 1;
+    st.cursor_drawn = cursor_drawn || (st.cursor_drawn && !cursor_cell_redrawn);
+}
 
-    // Step 9.
-    st.prev_text_blink = blink;
-    st.prev_cursor_blink = blink;
-    st.prev_cursor_x = cursor_x;
-    st.prev_cursor_y = cursor_y;
+// What the next build compares with.
+void remember_build(const build_plan& plan) {
+    frame_builder_state& st = frame_builder;
+    st.prev_text_blink = plan.blink;
+    st.prev_cursor_blink = plan.blink;
+    st.prev_cursor_x = plan.cursor_x;
+    st.prev_cursor_y = plan.cursor_y;
     shared.previous_frame_valid.store(1);
     display_settings_changed.store(0);
+}
+
+// Draws the text page into the taken frame. False when no frame is to be produced.
+bool build_text_frame(software_frame& frame, const image_record& record, int64_t held_order) {
+    const page_view page = read_page_fields(record);
+    if (page.mode != 0) return false; // graphics pages are not drawn by this builder
+    const int32_t glyph_width = font_width(page.font);
+    const int32_t glyph_height = font_height(page.font);
+    if (glyph_width <= 0 || glyph_height <= 0 || !page.data || !page.palette) return false;
+    const cell_geometry g{glyph_width, glyph_height, &glyph_bit_rows(page.font, glyph_height)};
+    const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
+    take_snapshot(page, cell_bytes);
+    build_plan plan;
+    if (!find_changes(page, cell_bytes, plan)) return false;
+    if (!prepare_frame_buffer(frame, page.width * g.glyph_width, page.height * g.glyph_height,
+                              held_order))
+        return false;
+    start_from_newest_frame(frame, held_order, plan);
+    draw_changed_cells(frame, page, g, plan);
+    remember_build(plan);
     return true;
 }
 
@@ -554,10 +477,23 @@ bool cursor_rows(int32_t t, int32_t s, int32_t h, int32_t& first, int32_t& last)
     return first <= last;
 }
 
+uint32_t* allocate_frame_pixels(std::size_t count) {
+    return new (frame_pixel_alignment, std::nothrow) uint32_t[count];
+}
+
+void free_frame_pixels(uint32_t* pixels) {
+    ::operator delete[](pixels, frame_pixel_alignment);
+}
+
+void set_frame_target(frame_target target) {
+    builds_go_to.store(target);
+    shared.previous_frame_valid.store(0); // pixels kept from before would be out of date
+}
+
 void init_frame_ring() {
+    builds_go_to.store(frame_target::pixels);
     release_frame_buffers();
-    for (glyph_bit_rows& table : bit_rows_by_font)
-        table.made = false;
+    forget_glyph_bit_rows();
     for (software_frame& frame : frame_ring) {
         frame.status.store({frame_state::free, 0});
         frame.damage_base = 0;
@@ -571,19 +507,27 @@ void init_frame_ring() {
     std::memset(frame_builder.palette_copy, 0, sizeof frame_builder.palette_copy);
     frame_builder.prev_cursor_x = frame_builder.prev_cursor_y = -1;
     frame_builder.prev_text_blink = frame_builder.prev_cursor_blink = 0;
+    frame_builder.cursor_drawn = false;
     shared.previous_frame_valid.store(0);
 }
 
 namespace {
 
-// One build, steps 1-12. The display page is looked up only after the screen-change
-// handshake has been answered: a screen change that finishes while the builder yields in
-// step 1 has released the page record the builder would otherwise have read before it.
+// One build. The display page is looked up only after the screen-change handshake has been
+// answered: a screen change that finishes while the builder yields there has released the
+// page record the builder would otherwise have read before it.
 template <class page_source> void build_with(page_source current_page) {
     const bool handover = shared.auto_display.load() == -1;
-    // Step 1: a screen change waiting for the builder gets its answer and nothing is built.
+    // A screen change waiting for the builder gets its answer and nothing is built.
     acknowledge_screen_change();
     if (shared.screen_change_state.load() != handshake::idle) {
+        finish_build(handover);
+        return;
+    }
+    if (builds_go_to.load() == frame_target::cells_only) {
+        // The same cycle without pixels: its order number is used up, as by a build that
+        // produced nothing, so that whoever shows the cells sees that a build ran.
+        last_built_order.store(frame_order_counter.fetch_add(1));
         finish_build(handover);
         return;
     }
@@ -609,7 +553,7 @@ template <class page_source> void build_with(page_source current_page) {
         last_built_order.store(order);
         platform::request_window_redraw(); // show it now, not at the next redisplay tick
     } else {
-        finish_without_frame(taken);
+        give_back_unused_frame(taken);
     }
     finish_build(handover);
 }

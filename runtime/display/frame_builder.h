@@ -2,11 +2,44 @@
 // One builder runs at a time: the display thread while auto_display is not 0, the program
 // thread (display_now) while it is 0. The presenter takes finished frames on the window
 // thread; each frame's state word says who may touch it.
+//
+// One build, in order:
+//   1. Answer a screen change that waits (screen_change_state requested -> granted); while a
+//      change is under way nothing is built.
+//   2. Take a ring slot (a free one, else the oldest ready frame, which is then never shown).
+//   3. Find the changes since the last build; with none, give the slot back (no frame).
+//   4. Start from the newest frame: copy the rows that differ, then draw the changed cells.
+//   5. Mark the frame ready, then answer the handshakes again (screen change; display_now's
+//      auto_display -1 -> 0).
+// Every build past step 1, with a frame or without, and in cells_only mode too, advances
+// last_built_order: the presenter and the terminal front-end take a new picture when it moves.
+//
+// Which cells a build draws (the changed-rows rules):
+//   - Everything when the last frame cannot be kept: the first build, a screen change or font
+//     change (previous_frame_valid cleared), a new palette, a page of another size, or no
+//     newest frame of the same size to start from.
+//   - Otherwise only these cells; the rest keep the newest frame's pixels:
+//       a cell whose bytes differ from cells_copy;
+//       a blinking cell (attribute bit 7) when the blink phase changed;
+//       the cursor cell when the blink phase changed;
+//       the cell the cursor left, when the cursor moved.
+//   - A text row none of whose cells is drawn is passed over with one comparison, and the
+//     frame's damage rows cover exactly the text rows drawn.
+//   - The cursor is drawn, in its cell's foreground colour, over its cell when that cell is
+//     drawn in blink phase 1 with the cursor visible. A moved cursor therefore shows in its new
+//     cell at the next phase change or change of that cell.
+//   - A blink phase change that alters no pixel (no cell blinks, the cursor is hidden and the
+//     newest frame does not show it) makes no frame: the phase is taken as drawn. While the
+//     newest frame still shows the cursor the change is built, so a cursor hidden by the
+//     program is erased at the next phase.
+//   - No frame at all when neither the cells, the palette, the cursor cell nor a blink phase
+//     that alters a pixel changed.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace gh {
 
@@ -74,6 +107,13 @@ struct software_frame {
     int32_t damage_bottom = -1;
 };
 
+// Frame buffers start on a cache line, so that the 8-pixel spans of the cells (32 bytes at
+// multiples of 32 bytes, rows of 640 pixels) never straddle two lines. Whoever fills a ring
+// slot's pixels (the builder; tests standing in for it) uses these two.
+constexpr std::align_val_t frame_pixel_alignment{64};
+uint32_t* allocate_frame_pixels(std::size_t count); // nullptr when memory ran out
+void free_frame_pixels(uint32_t* pixels);
+
 constexpr int frame_ring_size = 3;
 extern software_frame frame_ring[frame_ring_size];
 extern std::atomic<int64_t> frame_order_counter;
@@ -89,10 +129,18 @@ struct frame_builder_state {
     int32_t prev_cursor_y = -1;
     int32_t prev_text_blink = 0;
     int32_t prev_cursor_blink = 0;
+    bool cursor_drawn = false; // the newest frame shows the cursor, in cell prev_cursor_x/y
 };
 extern frame_builder_state frame_builder;
 
-void init_frame_ring(); // start-up; also resets the builder's state
+// Where builds go. The terminal front-end shows the page's cells itself, so in a terminal the
+// builds run the same cycle and answer the same handshakes but draw no pixels and take no ring
+// slot (cells_only). The terminal reads the page itself, beside the builder; what it takes from
+// the builder is last_built_order alone.
+enum class frame_target : uint8_t { pixels, cells_only };
+void set_frame_target(frame_target target); // start-up, after init_frame_ring
+
+void init_frame_ring(); // start-up; also resets the builder's state and the target to pixels
 void build_frame();     // display thread (auto display) or program thread
 void display_now();     // program thread
 void auto_display_on(); // program thread

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -66,56 +68,41 @@ void draw_software_screen(const software_frame& frame, bool is_new) {
         return;
     }
     draw_image_quad(0, 0, presenter.frame_width - 1, presenter.frame_height - 1, handle, 0, 0, 0,
-                    image->width - 1, image->height - 1, 0, presenter.view_smooth);
+                    image->width - 1, image->height - 1, 0, presenter.view.smooth);
     flush_quads();
 }
 
-// Black over whatever lies outside the viewport. The bars are placed in window pixels so
-// that they end exactly at the viewport's edge: rounding a frame-space bar through the
-// scale would let the left bar cover the picture's first window column.
+// Black over whatever lies outside the viewport: bars left and right the window's height,
+// above and below the picture's width. The bars are placed in window pixels so that they end
+// exactly at the viewport's edge: rounding a frame-space bar through the scale would let the
+// left bar cover the picture's first window column.
 void draw_letterbox_bars() {
-    if (presenter.letterbox == 0) return;
-    if (!hardware_image_record(presenter.letterbox_image)) {
+    const presenter_state& p = presenter;
+    const viewport& v = p.view;
+    const bool left = v.x1 > 0, right = v.x2 < p.window_width - 1;
+    const bool above = v.y1 > 0, below = v.y2 < p.window_height - 1;
+    if (!left && !right && !above && !below) return;
+    if (!hardware_image_record(p.letterbox_image)) {
         const uint32_t black = 0xFF000000u;
         presenter.letterbox_image = new_hardware_img(1, 1, &black, 0);
-        if (!presenter.letterbox_image) return;
+        if (!p.letterbox_image) return;
     }
-    const presenter_state& p = presenter;
-    if (p.letterbox == 1) {
-        if (p.view_x1 > 0)
-            draw_image_quad_window_pixels(0, 0, p.view_x1 - 1, p.window_height - 1,
-                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
-        if (p.view_x2 < p.window_width - 1)
-            draw_image_quad_window_pixels(p.view_x2 + 1, 0, p.window_width - 1, p.window_height - 1,
-                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
-    } else {
-        if (p.view_y1 > 0)
-            draw_image_quad_window_pixels(0, 0, p.window_width - 1, p.view_y1 - 1,
-                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
-        if (p.view_y2 < p.window_height - 1)
-            draw_image_quad_window_pixels(0, p.view_y2 + 1, p.window_width - 1, p.window_height - 1,
-                                          p.letterbox_image, 0, 0, 0, 0, 0, 0);
-    }
+    const auto bar = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        draw_image_quad_window_pixels(x1, y1, x2, y2, p.letterbox_image, 0, 0, 0, 0, 0, 0);
+    };
+    if (left) bar(0, 0, v.x1 - 1, p.window_height - 1);
+    if (right) bar(v.x2 + 1, 0, p.window_width - 1, p.window_height - 1);
+    if (above) bar(v.x1, 0, v.x2, v.y1 - 1);
+    if (below) bar(v.x1, v.y2 + 1, v.x2, p.window_height - 1);
     flush_quads();
 }
 
 // Presenting only what changed ---------------------------------------------------------------
-// A text screen changes a few rows at a time (the countdown, the echo). When the window shows
-// the frame pixel for pixel and the back buffer still holds the picture on the screen, only the
-// rows the builder drew are uploaded, drawn (scissored) and copied to the window. Anything else
-// (a resize, full screen, a pause, an uncovered window, a frame the texture does not follow
-// from) takes the whole-frame path.
-
-bool changed_rows_presentable(const software_frame& frame) {
-    const presenter_state& p = presenter;
-    const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
-    return p.fullscreen_mode == 0 && p.letterbox == 0 && p.view_x1 == 0 && p.view_y1 == 0 &&
-           frame.width == p.window_width && frame.height == p.window_height &&
-           frame.width == p.frame_width && frame.height == p.frame_height && p.scale_x == 1.0f &&
-           p.scale_y == 1.0f && frame.damage_base != 0 && frame.damage_base == p.uploaded_order &&
-           image && image->width == frame.width && image->height == frame.height &&
-           !shared.paused.load();
-}
+// A text screen changes a few cells at a time (the countdown, the echo). When the back buffer
+// still holds the picture on the screen, only the rows the builder drew are uploaded, and only
+// the columns of them that differ from the uploaded picture are drawn (scissored to their
+// rectangle in the window, at whatever scale) and copied to the window. choose_present says
+// when; anything else takes the whole-frame path.
 
 void swap_whole_frame() {
     window_backend& window = window_system();
@@ -128,7 +115,7 @@ void swap_whole_frame() {
 void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
     window_backend& window = window_system();
     if (window.copy_to_window(x, y, width, height)) {
-        presenter.back_buffer_current = 1;
+        presenter.back_buffer_current = true;
         return;
     }
     swap_whole_frame();
@@ -137,37 +124,84 @@ void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
 // True when the frame was shown by its changed rows alone. The rows are drawn alone when the
 // back buffer holds the picture on the screen; otherwise (after a whole swap, which leaves the
 // back buffer undefined) the whole picture is drawn once and still only the rows are copied.
-bool present_changed_rows(const software_frame& frame) {
-    if (!changed_rows_presentable(frame)) return false;
+bool present_changed_rows(const software_frame& frame, int32_t top, int32_t bottom) {
     presenter_state& p = presenter;
-    const int32_t top = frame.damage_top;
-    const int32_t bottom = frame.damage_bottom;
-    if (top > bottom) { // nothing drawn: the window shows this picture already
+    const std::size_t pixel_count = static_cast<std::size_t>(frame.width) * frame.height;
+    if (p.uploaded_pixels.size() != pixel_count) return false;
+    const frame_rect changed =
+        changed_columns(p.uploaded_pixels.data(), frame.pixels, frame.width, top, bottom);
+    if (changed.empty()) { // drawn again the same: the window shows this picture already
         p.uploaded_order = frame.order();
         return true;
     }
-    if (top < 0 || bottom >= frame.height ||
-        !replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, top, bottom))
+    if (!replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, changed.top,
+                                   changed.bottom))
         return false;
+    const std::size_t first = static_cast<std::size_t>(changed.top) * frame.width;
+    const std::size_t count =
+        static_cast<std::size_t>(changed.bottom - changed.top + 1) * frame.width;
+    std::copy_n(frame.pixels + first, count,
+                p.uploaded_pixels.begin() + static_cast<std::ptrdiff_t>(first));
     p.uploaded_order = frame.order();
-    // Window coordinates count rows from the bottom.
-    const int32_t y = p.window_height - 1 - bottom;
-    const int32_t rows = bottom - top + 1;
+    const gl_rect band = changed_band(p.view, p.window_height, frame.width, frame.height, changed);
     gl_backend& api = gl();
     set_render_dest(0);
-    const bool rows_alone = p.back_buffer_current != 0;
-    if (rows_alone) {
+    const bool band_alone = p.back_buffer_current;
+    if (band_alone) {
         api.enable(GL_SCISSOR_TEST);
-        api.scissor(0, y, frame.width, rows);
+        api.scissor(band.x, band.y, band.width, band.height);
     }
     api.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
     draw_image_quad(0, 0, p.frame_width - 1, p.frame_height - 1, p.software_screen_hardware_frame,
-                    0, 0, 0, image->width - 1, image->height - 1, 0, p.view_smooth);
+                    0, 0, 0, image->width - 1, image->height - 1, 0, p.view.smooth);
     flush_quads();
-    if (rows_alone) api.disable(GL_SCISSOR_TEST);
-    show_back_buffer(0, y, frame.width, rows);
+    if (band_alone) api.disable(GL_SCISSOR_TEST);
+    show_back_buffer(band.x, band.y, band.width, band.height);
     return true;
+}
+
+// The facts choose_present decides on, as the presenter sees them now. Takes the window
+// wake's request and expose marks.
+present_facts facts_for(const software_frame& frame, const frame_choice& choice) {
+    const presenter_state& p = presenter;
+    const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
+    present_facts facts;
+    facts.new_frame = choice.chosen != choice.previously_shown;
+    // A display call that a new frame asked for (through the window wake) may show the changed
+    // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
+    facts.asked_by_new_frame = platform::take_window_redraw_request();
+    facts.window_exposed = platform::take_window_exposed();
+    facts.paused = shared.paused.load() != 0;
+    facts.picture_unshown = p.swap_held && !facts.paused;
+    facts.commands_waiting = render_commands_waiting();
+    facts.settings_pending = p.mode_request.has_value() || p.redraw_needed;
+    facts.follows_upload = frame.damage_base != 0 && frame.damage_base == p.uploaded_order;
+    facts.texture_fits = image && image->width == frame.width && image->height == frame.height &&
+                         frame.width == p.frame_width && frame.height == p.frame_height;
+    facts.frame_height = frame.height;
+    facts.damage_top = frame.damage_top;
+    facts.damage_bottom = frame.damage_bottom;
+    return facts;
+}
+
+// Carries out an Alt+Enter mode request: full screen from the window remembers the window's
+// size, and the window comes back at that size.
+void take_mode_request() {
+    presenter_state& p = presenter;
+    if (!p.mode_request) return;
+    window_backend& window = window_system();
+    const screen_mode wanted = *p.mode_request;
+    p.mode_request.reset();
+    if (wanted == screen_mode::windowed) {
+        if (p.setting.mode != screen_mode::windowed)
+            window.reshape_window(p.windowed_width, p.windowed_height);
+    } else if (p.setting.mode == screen_mode::windowed) {
+        p.windowed_width = p.window_width;
+        p.windowed_height = p.window_height;
+        window.full_screen();
+    }
+    p.setting.mode = wanted;
 }
 
 } // namespace
@@ -186,7 +220,7 @@ handle_list& render_command_list() {
 
 bool present_wanted() {
     const presenter_state& p = presenter;
-    if (p.fullscreen_request != -1 || p.redraw_needed) return true;
+    if (p.mode_request || p.redraw_needed) return true;
     // A picture drawn during a pause was never swapped in: the first present after shows it.
     if (p.swap_held && !shared.paused.load()) return true;
     // A build that made no frame moves last_built_order too; drawing the same texture again
@@ -222,8 +256,7 @@ void redisplay_tick(int) {
 void window_reshaped(int width, int height) {
     presenter.window_width = width;
     presenter.window_height = height;
-    presenter.reshape_pending = 0;
-    presenter.redraw_needed = 1;
+    presenter.redraw_needed = true;
     // The next draw sets the projection up for the new size; the window is drawn at once, not
     // at the next (slow) tick.
     gl_cache.projection = gl_projection::none;
@@ -234,90 +267,41 @@ void window_visibility_changed(bool visible) {
     if (!visible) return;
     // freeglut makes no display call while the window is hidden, whatever was posted: draw
     // as soon as it can be seen again.
-    presenter.redraw_needed = 1;
+    presenter.redraw_needed = true;
     window_system().post_redisplay();
 }
 
 void compute_viewport() {
     presenter_state& p = presenter;
-    int32_t stretch = 0, keep_aspect = 0;
-    p.view_smooth = 0;
-    p.letterbox = 0;
-    if (p.fullscreen_mode > 0) {
-        stretch = 1;
-        keep_aspect = p.fullscreen_mode == 2;
-        p.view_smooth = p.smooth_scaling;
-    }
-    if (p.frame_width == p.window_width && p.frame_height == p.window_height) {
-        p.view_x1 = p.view_y1 = 0;
-        p.view_x2 = p.frame_width - 1;
-        p.view_y2 = p.frame_height - 1;
-        p.view_width = p.frame_width;
-        p.view_height = p.frame_height;
-        p.scale_x = p.scale_y = 1.0f;
-        p.view_smooth = 0;
-        return;
-    }
-    float window_aspect = static_cast<float>(p.window_width) / static_cast<float>(p.window_height);
-    float frame_aspect = static_cast<float>(p.frame_width) / static_cast<float>(p.frame_height);
-    if (!stretch) {
-        p.view_x1 = p.view_y1 = 0;
-        p.view_x2 = p.frame_width - 1;
-        p.view_y2 = p.frame_height - 1;
-    } else if (!keep_aspect || window_aspect == frame_aspect) {
-        p.view_x1 = p.view_y1 = 0;
-        p.view_x2 = p.window_width - 1;
-        p.view_y2 = p.window_height - 1;
-    } else if (window_aspect > frame_aspect) {
-        int32_t w = static_cast<int32_t>(static_cast<float>(p.window_height) * frame_aspect);
-        p.view_x1 = p.window_width / 2 - w / 2;
-        p.view_x2 = p.view_x1 + w - 1;
-        p.view_y1 = 0;
-        p.view_y2 = p.window_height - 1;
-        p.letterbox = 1;
-    } else {
-        int32_t h = static_cast<int32_t>(static_cast<float>(p.window_width) / frame_aspect);
-        p.view_y1 = p.window_height / 2 - h / 2;
-        p.view_y2 = p.view_y1 + h - 1;
-        p.view_x1 = 0;
-        p.view_x2 = p.window_width - 1;
-        p.letterbox = 2;
-    }
-    p.view_width = p.view_x2 - p.view_x1 + 1;
-    p.view_height = p.view_y2 - p.view_y1 + 1;
-    p.scale_x = static_cast<float>(p.view_width) / static_cast<float>(p.frame_width);
-    p.scale_y = static_cast<float>(p.view_height) / static_cast<float>(p.frame_height);
+    p.view = fit_picture(p.frame_width, p.frame_height, p.window_width, p.window_height, p.setting);
 }
 
 window_rect map_rect_to_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const presenter_state& p = presenter;
     // nearbyint rounds halves to even in the default rounding mode.
-    int32_t X1 =
-        static_cast<int32_t>(std::nearbyint(static_cast<float>(x1) * p.scale_x)) + p.view_x1;
-    int32_t Y1 =
-        static_cast<int32_t>(std::nearbyint(static_cast<float>(y1) * p.scale_y)) + p.view_y1;
-    int32_t w = static_cast<int32_t>(static_cast<float>(std::abs(x2 - x1) + 1) * p.scale_x + 0.99f);
-    int32_t h = static_cast<int32_t>(static_cast<float>(std::abs(y2 - y1) + 1) * p.scale_y + 0.99f);
+    const viewport& v = p.view;
+    int32_t X1 = static_cast<int32_t>(std::nearbyint(static_cast<float>(x1) * v.scale_x)) + v.x1;
+    int32_t Y1 = static_cast<int32_t>(std::nearbyint(static_cast<float>(y1) * v.scale_y)) + v.y1;
+    int32_t w = static_cast<int32_t>(static_cast<float>(std::abs(x2 - x1) + 1) * v.scale_x + 0.99f);
+    int32_t h = static_cast<int32_t>(static_cast<float>(std::abs(y2 - y1) + 1) * v.scale_y + 0.99f);
     return {X1, Y1, X1 + w - 1, Y1 + h - 1};
 }
 
 void toggle_full_screen() {
     presenter_state& p = presenter;
-    int32_t mode = p.fullscreen_request != -1 ? p.fullscreen_request : p.fullscreen_mode;
-    if (mode == 2 && p.smooth_scaling == 1) {
-        mode = 0;
-    } else if (p.smooth_scaling == 0 && mode != 0) {
-        p.smooth_scaling = 1;
-    } else {
-        mode = mode + 1;
-        p.smooth_scaling = 0;
-    }
-    // A request not yet taken is replaced; stepping back to the current mode cancels it, so
-    // quick presses never leave a stale request behind.
-    p.fullscreen_request = mode != p.fullscreen_mode ? mode : -1;
+    // Smoothing changes at once; the mode waits for the next present. A request not yet taken
+    // is replaced, and stepping back to the current mode cancels it, so quick presses never
+    // leave a stale request behind.
+    const screen_setting next =
+        next_in_alt_enter_cycle({p.mode_request.value_or(p.setting.mode), p.setting.smooth});
+    p.setting.smooth = next.smooth;
+    if (next.mode != p.setting.mode)
+        p.mode_request = next.mode;
+    else
+        p.mode_request.reset();
     display_settings_changed.store(1);
     // A change of smoothing alone makes no request and no new frame: draw again for it.
-    p.redraw_needed = 1;
+    p.redraw_needed = true;
     window_system().post_redisplay();
 }
 
@@ -333,64 +317,46 @@ bool render_commands_waiting() {
 void present_frame() {
     presenter_state& p = presenter;
     if (p.in_present) return;
-    p.in_present = 1;
+    p.in_present = true;
 
     frame_choice choice = choose_frame();
     if (choice.chosen < 0) {
-        p.in_present = 0;
+        p.in_present = false;
         return;
     }
     const software_frame& frame = frame_ring[choice.chosen];
-    const bool is_new = choice.chosen != choice.previously_shown;
     const int64_t built = last_built_order.load();
-    // A display call that a new frame asked for (through the window wake) may show the changed
-    // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
-    const bool frame_asked = platform::take_window_redraw_request();
-    const bool exposed = platform::take_window_exposed();
-    const bool unshown = p.swap_held && !shared.paused.load();
-
-    if (is_new && frame_asked && !exposed && !unshown && !render_commands_waiting() &&
-        p.fullscreen_request == -1 && !p.redraw_needed && present_changed_rows(frame)) {
+    const present_kind kind = choose_present(facts_for(frame, choice));
+    if (kind == present_kind::nothing_changed) p.uploaded_order = frame.order();
+    const bool shown_in_part =
+        (kind == present_kind::changed_rows &&
+         present_changed_rows(frame, frame.damage_top, frame.damage_bottom)) ||
+        (kind == present_kind::changed_somewhere &&
+         present_changed_rows(frame, 0, frame.height - 1));
+    if (kind == present_kind::nothing_changed || shown_in_part) {
         p.last_rendered_order = built;
-        p.in_present = 0;
+        p.in_present = false;
         return;
     }
 
-    window_backend& window = window_system();
+    // A frame of another size asks for a window of its size; a window of any other size is
+    // the window manager's or the player's and is kept: the picture is scaled into it.
+    if (p.setting.mode == screen_mode::windowed && !p.mode_request && p.frame_width != 0 &&
+        (frame.width != p.frame_width || frame.height != p.frame_height))
+        window_system().reshape_window(frame.width, frame.height);
     p.frame_width = frame.width;
     p.frame_height = frame.height;
-    p.redraw_needed = 0;
-
-    if (p.fullscreen_mode == 0 && p.fullscreen_request == -1 &&
-        (p.frame_width != p.window_width || p.frame_height != p.window_height)) {
-        // No redisplay of its own: the reshape that answers brings one, and a window system
-        // that keeps the window's size would otherwise get a draw and a request back to back.
-        window.reshape_window(p.frame_width, p.frame_height);
-        p.reshape_pending = 1;
-    }
-    // A request waits for an outstanding resize, except the step from the window into full
-    // screen, which sets the size itself: a window manager that keeps a maximised window's size
-    // never answers the request for the frame's size, and full screen would wait for ever.
-    const bool from_the_window = p.fullscreen_mode == 0 && p.fullscreen_request > 0;
-    if ((!p.reshape_pending || from_the_window) && p.fullscreen_request != -1) {
-        if (p.fullscreen_request == 0) {
-            if (p.fullscreen_mode != 0) {
-                p.reshape_pending = 1;
-                window.reshape_window(p.frame_width, p.frame_height);
-            }
-            p.fullscreen_mode = 0;
-        } else {
-            if (p.fullscreen_mode == 0) window.full_screen();
-            p.fullscreen_mode = p.fullscreen_request;
-        }
-        p.fullscreen_request = -1;
-    }
-
+    p.redraw_needed = false;
+    take_mode_request();
     compute_viewport();
 
     set_render_dest(0);
     gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool is_new = choice.chosen != choice.previously_shown;
     draw_software_screen(frame, is_new);
+    if (is_new || p.uploaded_order != frame.order())
+        p.uploaded_pixels.assign(
+            frame.pixels, frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
     p.uploaded_order = frame.order();
     run_render_commands(2);
     run_render_commands(4);
@@ -401,10 +367,10 @@ void present_frame() {
     // A whole frame is swapped, not copied: the swap follows a window whose size has just
     // changed, which a copy of the old size would not.
     if (p.swap_held)
-        p.back_buffer_current = 0;
+        p.back_buffer_current = false;
     else
         swap_whole_frame();
-    p.in_present = 0;
+    p.in_present = false;
 }
 
 int32_t queue_render_command(int32_t layer, int32_t kind, int32_t image) {

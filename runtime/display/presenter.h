@@ -3,8 +3,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "runtime/display/frame_builder.h"
+#include "runtime/display/present_rules.h"
 
 namespace gh {
 
@@ -23,6 +26,7 @@ void window_reshaped(int width, int height);
 // window system makes no display calls while the window is covered or minimised, so a window
 // that becomes visible again is drawn at once.
 void window_visibility_changed(bool visible);
+// The viewport for the frame, window and setting now.
 void compute_viewport();
 void toggle_full_screen(); // Alt+Enter (window thread, from key_down)
 
@@ -31,7 +35,7 @@ struct window_rect {
 };
 window_rect map_rect_to_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-// Steps 2-4 of a present, in two halves: what the presenter saw in the frame ring, then the
+// The frame choice of a present, in two halves: what the presenter saw in the frame ring, then the
 // move of the newest ready frame to shown and the release of the older ones, each slot
 // changed only if it still holds the frame seen. False when the builder took the chosen frame
 // first: look again. The builder may run between the halves; tests hold the presenter there.
@@ -51,33 +55,31 @@ extern std::atomic<int32_t> display_settings_changed;
 
 // Presenter state. Window thread only.
 struct presenter_state {
-    int32_t in_present = 0;
+    bool in_present = false;
     int64_t last_rendered_order = 0;
     int32_t software_screen_hardware_frame = 0; // hardware image of the shown frame
     int32_t frame_width = 0;
     int32_t frame_height = 0;
     int32_t window_width = 640;
     int32_t window_height = 400;
-    int32_t reshape_pending = 0;
-    int32_t redraw_needed = 0;
-    int32_t swap_held = 0;           // the last picture drawn was not swapped in (paused)
-    int32_t fullscreen_mode = 0;     // 0 windowed, 1 stretched, 2 aspect kept
-    int32_t fullscreen_request = -1; // -1 none
-    int32_t smooth_scaling = 0;
+    // The size to give the window back when full screen ends (the size it had before).
+    int32_t windowed_width = 640;
+    int32_t windowed_height = 400;
+    bool redraw_needed = false;
+    bool swap_held = false; // the last picture drawn was not swapped in (paused)
+    screen_setting setting;
+    std::optional<screen_mode> mode_request; // Alt+Enter's mode, taken at the next present
     double refresh_rate = 60.0;
     int32_t letterbox_image = 0; // 1 x 1 black image for the bars, made once
     // For presenting only what changed: the order of the frame whose pixels the software
     // screen's texture holds, and whether the back buffer holds the picture the window shows
     // (after a copy to the window, or a swap that reports a back buffer of age 1).
     int64_t uploaded_order = 0;
-    int32_t back_buffer_current = 0;
-
-    // The viewport, recomputed on every present. Inclusive window pixels, origin top left.
-    int32_t view_x1 = 0, view_y1 = 0, view_x2 = 639, view_y2 = 399;
-    int32_t view_width = 640, view_height = 400;
-    float scale_x = 1.0f, scale_y = 1.0f;
-    int32_t view_smooth = 0;
-    int32_t letterbox = 0; // 0 none, 1 bars left and right, 2 bars top and bottom
+    bool back_buffer_current = false;
+    // A copy of the pixels the texture holds: a frame's changed rows are compared with it to
+    // find their changed columns, so that a scaled picture draws and copies only those.
+    std::vector<uint32_t> uploaded_pixels;
+    viewport view; // recomputed on every whole present
 };
 
 extern presenter_state presenter;

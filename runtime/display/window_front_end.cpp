@@ -11,6 +11,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/display/present_rules.h"
 #include "runtime/display/presenter.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
@@ -53,32 +54,48 @@ void on_window_status(int status) {
 
 } // namespace
 
-void prepare_window_front_end() {
-    set_alt_enter_handler(on_alt_enter);
-}
-
-void run_window_front_end(int argc, char** argv, bool x_display_checked) {
-    // Before freeglut opens its connection (any connection of the platform layer arms it too).
-    platform::arm_x_connection_loss();
-    if (!x_display_checked && !platform::x_display_available()) {
+// The window cannot open: one sentence on stderr, exit code 1. No GL is needed to say so.
+void explain_no_window(platform::x_display_status x) {
+    const char* display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (x == platform::x_display_status::no_opengl)
+        std::fprintf(stderr,
+                     "Gravenhold cannot open its window: the X display at DISPLAY=\"%s\" offers "
+                     "no OpenGL (GLX) (gravenhold --terminal plays in a terminal instead).\n",
+                     display);
+    else
         std::fprintf(stderr,
                      "Gravenhold cannot open its window: no X display answers at "
                      "DISPLAY=\"%s\" (gravenhold --terminal plays in a terminal "
                      "instead).\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-        platform::end_process(1);
-    }
+                     display);
+    platform::end_process(1);
+}
+
+void prepare_window_front_end() {
+    set_alt_enter_handler(on_alt_enter);
+}
+
+void run_window_front_end(int argc, char** argv, int32_t scale) {
+    // Before freeglut opens its connection (any connection of the platform layer arms it too).
+    platform::arm_x_connection_loss();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(640, 400);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) platform::end_process(1);
+    const window_size size = starting_window_size(scale, 640, 400, glutGet(GLUT_SCREEN_WIDTH),
+                                                  glutGet(GLUT_SCREEN_HEIGHT));
+    glutInitWindowSize(size.width, size.height);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0)
+        explain_no_window(platform::x_display_status::no_opengl);
     // Closing the window must never end the process behind the display thread's back.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");
+    platform::name_window_class(platform::current_x_window());
+    platform::arm_x_connection_loss(); // freeglut set error handlers of its own meanwhile
+    window_reshaped(size.width, size.height);
     shared.window_created = 1;
     // Every key comes from the platform's key source on the window, from the window's first
     // moment: a Break pressed while the rest of start-up runs is not lost. freeglut's keyboard
-    // callbacks stay unset.
+    // callbacks stay unset. A window destroyed from outside ends the game as the close button.
+    platform::set_window_destroyed_handler(on_window_close);
     platform::start_window_key_source(platform::current_x_window(), &window_keys());
     platform::set_message_box_owner(platform::current_x_window());
 

@@ -226,6 +226,7 @@ bool show_window_message_box(std::string_view caption, std::string_view text, bo
                             BlackPixel(display, screen), WhitePixel(display, screen));
     const std::string title(caption);
     XStoreName(display, window, title.c_str());
+    name_window_class(display, window);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),

@@ -2,6 +2,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -29,6 +31,7 @@ struct key_source {
 };
 
 key_source source;
+std::atomic<void (*)()> window_destroyed{nullptr};
 
 key_modifiers modifiers_of(unsigned state) {
     return {.shift = (state & ShiftMask) != 0,
@@ -69,7 +72,8 @@ void report_key(Display* display, XKeyEvent& event, window_key_sink* sink) {
                     modifiers_of(event.state), event.type == KeyPress);
 }
 
-void source_loop(Display* display, int wake_fd, window_key_sink* sink, bool detectable) {
+void source_loop(Display* display, Window window, int wake_fd, window_key_sink* sink,
+                 bool detectable) {
     const int x_fd = ConnectionNumber(display);
     // Modifiers let go between start-up's look at the keyboard and now went unseen.
     sink->focus_gained(modifiers_down_now(display));
@@ -101,14 +105,23 @@ void source_loop(Display* display, int wake_fd, window_key_sink* sink, bool dete
             case MappingNotify: // another layout (setxkbmap): look keys up in the new one
                 XRefreshKeyboardMapping(&event.xmapping);
                 break;
+            // Another program (xdotool windowclose, a failing window manager) destroyed the
+            // window: the game ends as by the close button.
+            case DestroyNotify:
+                if (event.xdestroywindow.window == window)
+                    if (void (*handler)() = window_destroyed.load()) handler();
+                break;
             default:
                 break;
             }
         }
         pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue; // interrupted by a signal
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            x_connection_lost(); // the connection can no longer be waited on
+        }
         if (fds[1].revents != 0) return;
-        if (fds[0].revents & (POLLHUP | POLLERR)) x_connection_lost(); // the server went away
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) x_connection_lost();
     }
 }
 
@@ -147,13 +160,19 @@ bool start_window_key_source(unsigned long x_window, window_key_sink* sink) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
     XSelectInput(display, static_cast<Window>(x_window),
-                 KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask);
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask |
+                     StructureNotifyMask);
     XSync(display, False);
     source.display = display;
     source.wake_read = pipe_fds[0];
     source.wake_write = pipe_fds[1];
-    source.thread = std::thread(source_loop, display, pipe_fds[0], sink, detectable == True);
+    source.thread = std::thread(source_loop, display, static_cast<Window>(x_window), pipe_fds[0],
+                                sink, detectable == True);
     return true;
+}
+
+void set_window_destroyed_handler(void (*handler)()) {
+    window_destroyed.store(handler);
 }
 
 void stop_window_key_source() {

@@ -23,15 +23,6 @@ struct window_wake_state {
 };
 
 window_wake_state wake;
-XErrorHandler previous_handler = nullptr;
-
-// A request may reach a window that the close button has just destroyed: the BadWindow that
-// comes back on our connection is expected and ignored. Errors on every other connection go
-// to the handler that was there before, unchanged.
-int on_x_error(Display* display, XErrorEvent* event) {
-    if (display == wake.display) return 0;
-    return previous_handler ? previous_handler(display, event) : 0;
-}
 
 } // namespace
 
@@ -40,7 +31,9 @@ bool start_window_wake(unsigned long x_window) {
     if (wake.display || x_window == 0) return wake.display != nullptr;
     Display* display = open_x_connection();
     if (!display) return false;
-    previous_handler = XSetErrorHandler(on_x_error);
+    // A request may reach a window that the close button has just destroyed: the BadWindow
+    // that comes back on this connection is expected.
+    keep_x_errors_quiet_on(display);
     wake.display = display;
     wake.window = static_cast<Window>(x_window);
     wake.started.store(true, std::memory_order_release);

@@ -7,6 +7,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/display/frame_builder.h"
 #include "runtime/display/gl_state.h"
 #include "runtime/display/hardware_image.h"
 #include "runtime/display/presenter.h"
@@ -16,6 +17,7 @@
 #include "runtime/platform/terminal.h"
 #include "runtime/platform/x_display.h"
 #include "runtime/startup/front_end_choice.h"
+#include "runtime/startup/program_information.h"
 #include "runtime/startup/worker_threads.h"
 #include "runtime/terminal/terminal_front_end.h"
 
@@ -51,18 +53,32 @@ void init_presenting_state() {
 
 int runtime_main(int argc, char** argv, program_body program) {
     front_end_options options = take_front_end_options(argc, argv);
+    // Answered before anything opens a display or a terminal.
+    if (options.help || options.version) {
+        std::fputs((options.help ? usage_text() : version_line()).c_str(), stdout);
+        return 0;
+    }
     argc = static_cast<int>(options.arguments.size());
     options.arguments.push_back(nullptr);
     argv = options.arguments.data();
     const bool on_a_terminal =
         platform::is_terminal(STDIN_FILENO) && platform::is_terminal(STDOUT_FILENO);
-    // Only asked when no option decides: --terminal touches no X server at all.
-    const bool x_answers = !options.forced && platform::x_display_available();
-    const front_end chosen = choose_front_end(options.forced, x_answers, on_a_terminal);
+    if (options.scale < 0) {
+        std::fprintf(stderr, "Gravenhold: --scale needs a whole number from 1 to 64.\n");
+        platform::end_process(1);
+    }
+    // --terminal touches no X server at all.
+    const platform::x_display_status x = options.forced == front_end::terminal
+                                             ? platform::x_display_status::none
+                                             : platform::probe_x_display();
+    const front_end chosen =
+        choose_front_end(options.forced, x == platform::x_display_status::ready, on_a_terminal);
     if (chosen == front_end::terminal && !start_terminal(on_a_terminal)) platform::end_process(1);
+    if (chosen == front_end::window && x != platform::x_display_status::ready) explain_no_window(x);
 
     prepare_runtime(argc, argv);
     if (chosen == front_end::window) prepare_window_front_end();
+    if (chosen == front_end::terminal) set_frame_target(frame_target::cells_only);
 
     std::thread(program_thread_main, program).detach();
     std::thread(timer_thread_main).detach();
@@ -71,7 +87,7 @@ int runtime_main(int argc, char** argv, program_body program) {
 
     if (chosen == front_end::terminal) run_terminal_loop();
 
-    run_window_front_end(argc, argv, x_answers);
+    run_window_front_end(argc, argv, options.scale);
 }
 
 } // namespace gh

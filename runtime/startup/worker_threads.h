@@ -15,7 +15,7 @@ namespace gh {
 // a timer is on.
 void timer_thread_main();
 
-// One scan of the interval-timer table at `now_seconds` (the timer thread's step 2).
+// One scan of the interval-timer table at `now_seconds`, as the timer thread makes on each pass.
 void scan_interval_timers(double now_seconds);
 // True when a slot is in use, has a handler and is on: the timer thread then scans every
 // millisecond; otherwise it sleeps until shutdown (or, at most, a second).

@@ -63,7 +63,7 @@ void relocate(text_string* target, const text_string* source, std::size_t length
     target->is_read_only = 0;
 }
 
-// Steps 3 and 4 of assignment: the target keeps its place when the new bytes fit there.
+// Assignment's copy: the target keeps its place when the new bytes fit there.
 void assign_bytes(text_string* target, const text_string* source) {
     const std::size_t length = static_cast<std::size_t>(source->length);
     if (!in_space_list(target)) {

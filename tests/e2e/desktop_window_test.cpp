@@ -151,5 +151,85 @@ TEST_F(desktop, the_alt_enter_cycle_fills_the_screen_and_comes_back_to_the_windo
     EXPECT_EQ(harness.wait_exit(), 0);
 }
 
+// Maximised by the window manager, the window keeps the size it was given and shows the
+// picture at the largest whole scale, centred; it asks for no other size.
+TEST_F(desktop, a_maximised_window_shows_the_picture_scaled_and_centred) {
+    ASSERT_TRUE(harness.open_program({GH_GAME_PROGRAM, {}, {}, ""}, at_introduction))
+        << harness.error();
+    EXPECT_EQ(xprop_window_class(desktop_display(), "-id " + std::to_string(harness.window())),
+              "WM_CLASS(STRING) = \"gravenhold\", \"Gravenhold\"");
+    const window_geometry screen = harness.screen_size();
+    XEvent maximise{};
+    maximise.xclient.type = ClientMessage;
+    maximise.xclient.window = harness.window();
+    maximise.xclient.message_type = XInternAtom(other_, "_NET_WM_STATE", False);
+    maximise.xclient.format = 32;
+    maximise.xclient.data.l[0] = 1; // add
+    maximise.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    maximise.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    XSendEvent(other_, DefaultRootWindow(other_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &maximise);
+    XSync(other_, False);
+    ASSERT_TRUE(harness.wait_for_geometry([&](const window_geometry& g) {
+        return g.width == screen.width && g.height > screen.height * 9 / 10;
+    })) << "not maximised: "
+        << harness.geometry().width << " x " << harness.geometry().height;
+    const window_geometry maximised = harness.geometry();
+    const int32_t scale = std::min(maximised.width / 640, maximised.height / 400);
+    ASSERT_GE(scale, 2);
+    const int32_t x = (maximised.width - 640 * scale) / 2, y = (maximised.height - 400 * scale) / 2;
+    EXPECT_TRUE(harness.wait_for_capture([&](const capture& c) {
+        return c.width == maximised.width &&
+               at_introduction(
+                   decode_screen(c, static_cast<float>(scale), static_cast<float>(scale), x, y)) &&
+               c.at(x - 1, y + 8) == 0 && c.at(x + 4, y - 1) == 0; // black around it
+    })) << "the picture is not "
+        << scale << " x, centred";
+    harness.tap(XK_space);
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<capture> c = harness.capture_window();
+        return c && at_prompt(decode_screen(*c, static_cast<float>(scale),
+                                            static_cast<float>(scale), x, y));
+    })) << "the prompt did not show scaled";
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(harness.geometry().width, maximised.width) << "the window asked for another size";
+    EXPECT_EQ(harness.geometry().height, maximised.height);
+    harness.request_close();
+    EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+TEST_F(desktop, scale_2_starts_the_window_at_1280_by_800) {
+    ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {"--scale", "2"}, {}, ""}));
+    ASSERT_TRUE(harness.find_window()) << harness.error();
+    EXPECT_TRUE(harness.wait_for_geometry([](const window_geometry& g) {
+        return g.width == 1280 && g.height == 800;
+    })) << harness.geometry().width
+        << " x " << harness.geometry().height;
+    EXPECT_TRUE(harness.wait_for_capture(
+        [](const capture& c) { return at_introduction(decode_screen(c, 2.0f, 2.0f, 0, 0)); }));
+    harness.request_close();
+    EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+// Another program destroys the window (xdotool windowclose, a crashed window manager): the
+// game ends as by the close button, with code 0.
+TEST_F(desktop, a_window_destroyed_from_outside_ends_the_game) {
+    ASSERT_TRUE(harness.open_program({GH_GAME_PROGRAM, {}, {}, ""}, at_introduction))
+        << harness.error();
+    harness.tap(XK_space);
+    ASSERT_TRUE(harness.wait_for_screen(at_prompt));
+    const auto destroyed = std::chrono::steady_clock::now();
+    XDestroyWindow(other_, harness.window());
+    XSync(other_, False);
+    EXPECT_EQ(harness.wait_exit(), 0);
+    std::cout << "ended "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - destroyed)
+                     .count()
+              << " ms after the window was destroyed\n";
+}
+
 } // namespace
 } // namespace gh::testing

@@ -31,6 +31,8 @@ class error_box_test : public ::testing::Test {
 };
 
 TEST_F(error_box_test, yes_goes_on_with_the_next_statement) {
+    EXPECT_EQ(xprop_window_class("", "-name '" + box_title + "'"),
+              "WM_CLASS(STRING) = \"gravenhold\", \"Gravenhold\"");
     harness.tap(XK_y);
     EXPECT_TRUE(harness.wait_for_screen([](const decoded_screen& s) {
         return s.row_text(1).rfind("continued after the error", 0) == 0;

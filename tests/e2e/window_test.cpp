@@ -96,18 +96,21 @@ TEST_F(window_test, the_decoded_window_equals_the_page_cell_for_cell) {
     EXPECT_EQ(title.bg, 1);
 }
 
-TEST_F(window_test, a_client_resize_is_set_back_to_the_frame_size) {
+// A size given to the window is kept (no request back to 640 x 400), and the picture fills it
+// at the largest whole scale, centred.
+TEST_F(window_test, a_client_resize_is_kept_and_the_picture_scales_into_it) {
     start_show_screen();
     harness.watch_size_changes();
-    harness.request_resize(800, 600);
+    harness.request_resize(1400, 900);
     ASSERT_TRUE(harness.wait_for_geometry(
-        [](const window_geometry& g) { return g.width == 640 && g.height == 400; }));
-    std::vector<std::pair<int32_t, int32_t>> sizes = harness.size_changes();
-    ASSERT_GE(sizes.size(), 2u);
-    EXPECT_EQ(sizes.front(), std::make_pair(800, 600));
-    EXPECT_EQ(sizes.back(), std::make_pair(640, 400));
-    EXPECT_TRUE(harness.wait_for_screen([&](const decoded_screen& s) { return shows_page(s); }))
-        << screen_report();
+        [](const window_geometry& g) { return g.width == 1400 && g.height == 900; }));
+    EXPECT_TRUE(harness.wait_for_capture([&](const capture& c) {
+        return c.width == 1400 && shows_page(decode_screen(c, 2.0f, 2.0f, 60, 50));
+    })) << "the page is not shown 2 x, centred";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::pair<int32_t, int32_t>> sizes = harness.size_changes();
+    EXPECT_EQ(sizes, (std::vector<std::pair<int32_t, int32_t>>{{1400, 900}}))
+        << "the window asked for another size";
 }
 
 TEST_F(window_test, a_close_request_ends_the_program_with_exit_code_0) {

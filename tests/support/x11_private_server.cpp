@@ -84,15 +84,18 @@ bool window_manager_ready(const std::string& name) {
 
 } // namespace
 
-private_x_server::private_x_server(int depth, bool window_manager) {
+private_x_server::private_x_server(int depth, bool window_manager, bool opengl) {
     int fds[2];
     if (pipe(fds) != 0) {
         error_ = "pipe failed";
         return;
     }
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                     "1280x1024x" + std::to_string(depth), "-nolisten", "tcp"},
-                    "", fds[1]);
+    std::vector<std::string> arguments = {
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          "1280x1024x" + std::to_string(depth),
+        "-nolisten", "tcp"};
+    if (!opengl) arguments.insert(arguments.end(), {"-extension", "GLX"});
+    server_ = spawn(arguments, "", fds[1]);
     close(fds[1]);
     const std::string number = read_display_number(fds[0]);
     close(fds[0]);

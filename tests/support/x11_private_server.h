@@ -11,8 +11,9 @@ namespace gh::testing {
 class private_x_server {
   public:
     // depth: bits per pixel of the screen (24, 16, ...). window_manager: start openbox and
-    // wait until it manages the screen.
-    private_x_server(int depth, bool window_manager);
+    // wait until it manages the screen. opengl false: the server offers no GLX, as many
+    // servers reached over SSH or VNC.
+    private_x_server(int depth, bool window_manager, bool opengl = true);
     ~private_x_server(); // ends openbox and the server if they still run
     private_x_server(const private_x_server&) = delete;
     private_x_server& operator=(const private_x_server&) = delete;

@@ -262,6 +262,21 @@ std::string desktop_display() {
     return name ? name : "";
 }
 
+std::string xprop_window_class(const std::string& display, const std::string& selector) {
+    const std::string command = "xprop" + (display.empty() ? "" : " -display " + display) + " " +
+                                selector + " WM_CLASS 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
 bool wait_until(const std::function<bool()>& done, milliseconds deadline) {
     const auto until = clock_type::now() + deadline;
     while (!done()) {

@@ -88,6 +88,10 @@ struct window_geometry {
 // key auto-repeat on, as scripts/test starts it ($GH_DESKTOP_DISPLAY); empty when there is none.
 std::string desktop_display();
 
+// What xprop prints for a window's WM_CLASS ("WM_CLASS(STRING) = ..."), the window chosen by
+// xprop's selector ("-id 0x1234", "-name Title") on the display given ("" for $DISPLAY).
+std::string xprop_window_class(const std::string& display, const std::string& selector);
+
 // Polls until done() holds; false at the deadline.
 bool wait_until(const std::function<bool()>& done, milliseconds deadline = window_deadline);
 

@@ -7,6 +7,16 @@
 // Default DAC palette: the DAC table found in the same image
 // (checked equal to the standard VGA default palette).
 //
+// VGABios: https://savannah.nongnu.org/projects/vgabios/
+//   Copyright (C) 2001-2003 Christophe Bothamy
+//   Copyright (C) 2001-2021 The LGPL VGABios developers Team
+//   Copyright (C) 2002 Jeroen Janssen
+//   Copyright (C) 2002 Kevin Lawton
+//   Copyright (C) 2003-2021 Volker Ruppert
+// Licensed under the GNU Lesser General Public License, version 2.1 or (at your option) any
+// later version; distributed here under the GNU General Public License, version 2 or later,
+// as the LGPL allows (see NOTICE at the repository root).
+//
 // To regenerate: apt-get install vgabios, then run tools/extract_vga_font.py from the
 // repository root (arguments: BIOS image, output file). The build itself needs neither.
 

@@ -374,6 +374,31 @@ TEST_F(frame_builder_test, moving_the_cursor_redraws_its_old_cell_only) {
     expect_uniform_cell(*newest_ready(), 8, 16, 1, 0, yellow);
 }
 
+// The cursor phase rule: a phase change that alters no pixel is passed over without a frame,
+// but a cursor the newest frame still shows is such a pixel even after the program hid it.
+TEST_F(frame_builder_test, a_hidden_cursor_still_drawn_is_erased_at_the_next_phase) {
+    test_page page(2, 2);
+    page.record.cursor_visible = 1;
+    page.record.cursor_start = 0;
+    page.record.cursor_stop = 15; // the whole cell
+    shared.build_counter = 8;
+    build_frame_from(&page.record);
+    expect_uniform_cell(*newest_ready(), 8, 16, 0, 0, grey);
+
+    page.record.cursor_visible = 0; // nothing blinks, nothing else changes
+    shared.build_counter = 16;
+    build_frame_from(&page.record);
+    software_frame* erased = newest_ready();
+    ASSERT_EQ(erased->order(), 2) << "the phase change is built while the cursor shows";
+    expect_uniform_cell(*erased, 8, 16, 0, 0, black);
+    EXPECT_EQ(erased->damage_top, 0);
+    EXPECT_EQ(erased->damage_bottom, 15) << "the cursor's row alone";
+
+    shared.build_counter = 24; // the cursor is gone: phases change no pixel again
+    build_frame_from(&page.record);
+    EXPECT_EQ(newest_ready(), erased);
+}
+
 // The row the cursor left has no other change: it must still be drawn again, and be among
 // the rows the frame says it changed, or the old cursor stays on the screen.
 TEST_F(frame_builder_test, moving_the_cursor_to_another_row_clears_it_from_the_row_it_left) {
@@ -507,6 +532,32 @@ TEST_F(frame_builder_test, a_completed_build_clears_display_settings_changed) {
     display_settings_changed = 1;
     build_frame_from(&page.record);
     EXPECT_EQ(display_settings_changed, 0);
+}
+
+// In a terminal nobody shows pixels: builds keep their cycle and handshakes but draw nothing.
+TEST_F(frame_builder_test, cells_only_builds_answer_the_handshakes_and_draw_no_pixels) {
+    test_page page(80, 25);
+    set_frame_target(frame_target::cells_only);
+    shared.auto_display = -1;
+    build_frame_from(&page.record);
+    EXPECT_EQ(shared.auto_display, 0) << "display_now's request is answered";
+    EXPECT_EQ(last_built_order, 1);
+    shared.screen_change_state = handshake::requested;
+    build_frame_from(&page.record);
+    EXPECT_EQ(shared.screen_change_state, handshake::granted);
+    shared.screen_change_state = handshake::idle;
+    build_frame_from(&page.record);
+    EXPECT_EQ(last_built_order, 2) << "a build moves the order the terminal watches";
+    for (const software_frame& f : frame_ring) {
+        EXPECT_EQ(f.pixels, nullptr);
+        EXPECT_EQ(f.state(), frame_state::free);
+    }
+
+    set_frame_target(frame_target::pixels);
+    build_frame_from(&page.record);
+    software_frame* f = newest_ready();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->damage_base, 0) << "drawn whole";
 }
 
 TEST_F(frame_builder_test, no_page_gives_no_frame) {

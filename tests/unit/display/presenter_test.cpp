@@ -33,8 +33,8 @@ class presenter_test : public ::testing::Test {
     // Puts a finished frame into a ring slot, as the builder would.
     void ready_frame(int slot, uint32_t colour, int32_t w = 640, int32_t h = 400) {
         software_frame& f = frame_ring[slot];
-        delete[] f.pixels;
-        f.pixels = new uint32_t[static_cast<std::size_t>(w) * h];
+        free_frame_pixels(f.pixels);
+        f.pixels = allocate_frame_pixels(static_cast<std::size_t>(w) * h);
         std::fill_n(f.pixels, static_cast<std::size_t>(w) * h, colour);
         f.width = w;
         f.height = h;
@@ -47,6 +47,22 @@ class presenter_test : public ::testing::Test {
     // A tick of the redisplay timer: a present when the tick asks for one.
     static void present_on_tick() {
         if (present_wanted()) present_frame();
+    }
+    // A frame copied from the shown one with rows top..bottom drawn anew, as the builder makes
+    // it; the calls so far are forgotten.
+    void follow_shown(int slot, int32_t top, int32_t bottom, uint32_t colour = 2) {
+        const int64_t base = last_built_order.load();
+        ready_frame(slot, colour);
+        frame_ring[slot].damage_base = base;
+        frame_ring[slot].damage_top = top;
+        frame_ring[slot].damage_bottom = bottom;
+        forget_calls();
+        window.copies.clear();
+    }
+    // A new frame asks for its present through the window wake.
+    static void present_for_new_frame() {
+        platform::request_window_redraw();
+        present_frame();
     }
     void forget_calls() {
         gl_calls.forget();
@@ -63,7 +79,7 @@ TEST_F(presenter_test, before_the_first_frame_nothing_is_drawn_or_swapped) {
     present_on_tick();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_EQ(window.swaps, 0);
-    EXPECT_EQ(presenter.in_present, 0);
+    EXPECT_FALSE(presenter.in_present);
 }
 
 TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed) {
@@ -112,29 +128,15 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
     const auto copies_of = [](int32_t x, int32_t y, int32_t w, int32_t h) {
         return std::vector<rect>{rect{x, y, w, h}};
     };
-    // A new frame asks for its present through the window wake.
-    const auto present_for_new_frame = [] {
-        platform::request_window_redraw();
-        present_frame();
-    };
     window.offers_copy = true;
     ready_frame(2, 1);
     present_on_tick();
     EXPECT_EQ(window.swaps, 1) << "a whole frame is swapped";
     EXPECT_TRUE(window.copies.empty());
 
-    const auto follow = [&](int slot, int32_t top, int32_t bottom) {
-        const int64_t base = last_built_order.load();
-        ready_frame(slot, 2);
-        frame_ring[slot].damage_base = base;
-        frame_ring[slot].damage_top = top;
-        frame_ring[slot].damage_bottom = bottom;
-        forget_calls();
-        window.copies.clear();
-    };
     // After a swap the back buffer is undefined: the picture is drawn whole once, and still
     // only the changed rows are uploaded and copied.
-    follow(1, 32, 47); // text row 3
+    follow_shown(1, 32, 47); // text row 3
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 32"), 1);
     EXPECT_EQ(gl_calls.count("tex_sub_image"), 1);
@@ -143,45 +145,82 @@ TEST_F(presenter_test, a_frame_that_follows_the_shown_one_is_presented_by_its_ch
     EXPECT_EQ(window.swaps, 0);
 
     // The back buffer now holds the picture: the rows are drawn alone.
-    follow(0, 16, 31);
+    follow_shown(0, 16, 31);
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
     EXPECT_EQ(gl_calls.count("scissor 0 368 640 16"), 1);
     EXPECT_EQ(window.copies, copies_of(0, 368, 640, 16));
     EXPECT_EQ(window.swaps, 0);
 
-    follow(2, 0, -1); // nothing drawn: nothing to upload or show
+    follow_shown(2, 0, -1); // nothing drawn: nothing to upload or show
     present_for_new_frame();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_TRUE(window.copies.empty());
 
     // The window system asks for the picture (not the tick, not a new frame): it is drawn whole.
-    follow(1, 16, 31);
+    follow_shown(1, 16, 31);
     present_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
     EXPECT_EQ(window.swaps, 1);
 
     // An expose of the window merged into a new frame's display call: drawn whole.
-    follow(0, 16, 31);
+    follow_shown(0, 16, 31);
     platform::note_window_exposed();
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
     EXPECT_EQ(window.swaps, 1);
     EXPECT_TRUE(window.copies.empty());
 
-    // A frame that does not follow the uploaded one is drawn whole.
-    follow(0, 16, 31);
+    // A frame that follows one the presenter skipped is compared whole with the uploaded
+    // picture, and what differs (here all of it) is shown.
+    follow_shown(0, 16, 31, 5);
     frame_ring[0].damage_base = 1;
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x400"), 1);
-    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(window.copies, copies_of(0, 0, 640, 400));
+    EXPECT_EQ(window.swaps, 0);
 
     // Without the copy the rows are still all that is uploaded, and the frame is swapped whole.
     window.offers_copy = false;
-    follow(2, 16, 31);
+    follow_shown(2, 16, 31, 3);
     present_for_new_frame();
     EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
     EXPECT_EQ(window.swaps, 1);
+    EXPECT_TRUE(window.copies.empty());
+}
+
+// Scaled (full screen, a maximised window) the band of changed rows is drawn and copied at its
+// place in the window: the whole frame is not redrawn for a few rows.
+TEST_F(presenter_test, scaled_pictures_are_presented_by_their_changed_rows_too) {
+    window.offers_copy = true;
+    presenter.setting = {screen_mode::aspect_kept, false};
+    window_reshaped(1920, 1080);
+    ready_frame(2, 1);
+    present_on_tick();
+    follow_shown(1, 32, 47); // after the swap the whole picture is drawn, the band copied
+    present_for_new_frame();
+    EXPECT_EQ(window.copies.size(), 1u);
+    follow_shown(0, 16, 31);
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x16 at 16"), 1);
+    EXPECT_EQ(gl_calls.count("scissor 96 993 1728 44"), 1);
+    using rect = std::array<int32_t, 4>;
+    EXPECT_EQ(window.copies, (std::vector<rect>{rect{96, 993, 1728, 44}}));
+    EXPECT_EQ(window.swaps, 0);
+
+    // Rows drawn anew but changed in a few pixels only: their rectangle is drawn and copied.
+    follow_shown(1, 16, 31);
+    frame_ring[1].pixels[20 * 640 + 100] = 7;
+    frame_ring[1].pixels[30 * 640 + 107] = 7;
+    present_for_new_frame();
+    EXPECT_EQ(gl_calls.count("tex_sub_image 640x11 at 20"), 1) << "whole rows are uploaded";
+    // Columns 270 to 291.6 and rows 54 to 83.7 of the picture.
+    EXPECT_EQ(window.copies, (std::vector<rect>{rect{366, 996, 22, 30}}));
+    follow_shown(0, 16, 31); // drawn again the same: nothing to do
+    frame_ring[0].pixels[20 * 640 + 100] = 7;
+    frame_ring[0].pixels[30 * 640 + 107] = 7;
+    present_for_new_frame();
+    EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_TRUE(window.copies.empty());
 }
 
@@ -254,25 +293,6 @@ TEST_F(presenter_test, while_paused_frames_are_drawn_but_not_swapped) {
     EXPECT_EQ(window.swaps, 2);
 }
 
-TEST_F(presenter_test, a_resized_window_is_set_back_to_the_frame_size) {
-    ready_frame(2, 1);
-    present_on_tick();
-    window_reshaped(800, 600); // the user dragged the window larger
-    present_on_tick();
-    ASSERT_EQ(window.reshapes.size(), 1u);
-    EXPECT_EQ(window.reshapes[0], std::make_pair(640, 400));
-    EXPECT_EQ(presenter.reshape_pending, 1);
-    // Meanwhile the frame is drawn unscaled at the top left.
-    EXPECT_EQ(presenter.view_x2, 639);
-    EXPECT_EQ(presenter.view_y2, 399);
-    EXPECT_EQ(presenter.scale_x, 1.0f);
-
-    window_reshaped(640, 400);
-    EXPECT_EQ(presenter.reshape_pending, 0);
-    present_on_tick();
-    EXPECT_EQ(window.reshapes.size(), 1u);
-}
-
 // The tick asks for a present only when there is something new to show: every display call
 // draws, so a request for nothing would cost a draw and a swap.
 TEST_F(presenter_test, redisplay_tick_asks_for_a_present_of_something_new_and_rearms_itself) {
@@ -294,46 +314,6 @@ TEST_F(presenter_test, redisplay_tick_asks_for_a_present_of_something_new_and_re
     EXPECT_EQ(window.timers.back(), 1u);
 }
 
-TEST(compute_viewport, table) {
-    struct viewport_case {
-        const char* name;
-        int32_t window_w, window_h, mode, smooth;
-        int32_t x1, y1, x2, y2;
-        float scale_x, scale_y;
-        int32_t view_smooth, letterbox;
-    } cases[] = {
-        {"windowed, frame size", 640, 400, 0, 0, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
-        {"windowed, dragged larger", 800, 600, 0, 0, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
-        {"stretched 1920x1080", 1920, 1080, 1, 0, 0, 0, 1919, 1079, 3.0f, 2.7f, 0, 0},
-        {"stretched, smoothed", 1920, 1080, 1, 1, 0, 0, 1919, 1079, 3.0f, 2.7f, 1, 0},
-        {"aspect kept 1920x1080", 1920, 1080, 2, 0, 96, 0, 1823, 1079, 2.7f, 2.7f, 0, 1},
-        {"aspect kept, taller", 640, 800, 2, 1, 0, 200, 639, 599, 1.0f, 1.0f, 1, 2},
-        {"aspect kept, same aspect", 1280, 800, 2, 0, 0, 0, 1279, 799, 2.0f, 2.0f, 0, 0},
-        {"full screen of the frame size", 640, 400, 2, 1, 0, 0, 639, 399, 1.0f, 1.0f, 0, 0},
-    };
-    for (const viewport_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        init_presenter();
-        presenter.frame_width = 640;
-        presenter.frame_height = 400;
-        presenter.window_width = c.window_w;
-        presenter.window_height = c.window_h;
-        presenter.fullscreen_mode = c.mode;
-        presenter.smooth_scaling = c.smooth;
-        compute_viewport();
-        EXPECT_EQ(presenter.view_x1, c.x1);
-        EXPECT_EQ(presenter.view_y1, c.y1);
-        EXPECT_EQ(presenter.view_x2, c.x2);
-        EXPECT_EQ(presenter.view_y2, c.y2);
-        EXPECT_EQ(presenter.view_width, c.x2 - c.x1 + 1);
-        EXPECT_EQ(presenter.view_height, c.y2 - c.y1 + 1);
-        EXPECT_FLOAT_EQ(presenter.scale_x, c.scale_x);
-        EXPECT_FLOAT_EQ(presenter.scale_y, c.scale_y);
-        EXPECT_EQ(presenter.view_smooth, c.view_smooth);
-        EXPECT_EQ(presenter.letterbox, c.letterbox);
-    }
-}
-
 TEST(map_rect_to_window, table) {
     struct map_case {
         float scale_x, scale_y;
@@ -349,10 +329,10 @@ TEST(map_rect_to_window, table) {
     };
     for (const map_case& c : cases) {
         init_presenter();
-        presenter.scale_x = c.scale_x;
-        presenter.scale_y = c.scale_y;
-        presenter.view_x1 = c.view_x1;
-        presenter.view_y1 = c.view_y1;
+        presenter.view.scale_x = c.scale_x;
+        presenter.view.scale_y = c.scale_y;
+        presenter.view.x1 = c.view_x1;
+        presenter.view.y1 = c.view_y1;
         window_rect r = map_rect_to_window(c.in.x1, c.in.y1, c.in.x2, c.in.y2);
         EXPECT_EQ(r.x1, c.out.x1) << c.in.x1 << "," << c.in.y1;
         EXPECT_EQ(r.y1, c.out.y1) << c.in.x1 << "," << c.in.y1;
@@ -366,9 +346,8 @@ TEST(map_rect_to_window, table) {
 TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
     ready_frame(2, 1);
     present_on_tick();
-    struct step {
-        int32_t mode, smooth;
-    } expected[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 1}, {1, 0}};
+    const screen_setting expected[] = {alt_enter_cycle[1], alt_enter_cycle[2], alt_enter_cycle[3],
+                                       alt_enter_cycle[4], alt_enter_cycle[0], alt_enter_cycle[1]};
     for (int press = 0; press < 6; ++press) {
         SCOPED_TRACE(press + 1);
         toggle_full_screen();
@@ -384,11 +363,11 @@ TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
             window_reshaped(window.reshapes.back().first, window.reshapes.back().second);
         ++last_built_order;
         present_on_tick();
-        EXPECT_EQ(presenter.fullscreen_mode, expected[press].mode);
-        EXPECT_EQ(presenter.smooth_scaling, expected[press].smooth);
-        EXPECT_EQ(presenter.fullscreen_request, -1);
-        EXPECT_EQ(presenter.window_width, expected[press].mode ? 1920 : 640);
-        EXPECT_EQ(presenter.view_smooth, expected[press].mode ? expected[press].smooth : 0);
+        const bool full = expected[press].mode != screen_mode::windowed;
+        EXPECT_TRUE(presenter.setting == expected[press]);
+        EXPECT_FALSE(presenter.mode_request);
+        EXPECT_EQ(presenter.window_width, full ? 1920 : 640);
+        EXPECT_EQ(presenter.view.smooth, full && expected[press].smooth);
     }
     EXPECT_EQ(window.full_screens, 2) << "entered full screen from the window twice";
 }
@@ -396,8 +375,8 @@ TEST_F(presenter_test, five_alt_enter_presses_cycle_back_to_the_window) {
 TEST_F(presenter_test, quick_presses_before_a_present_leave_no_stale_request) {
     for (int press = 0; press < 5; ++press)
         toggle_full_screen();
-    EXPECT_EQ(presenter.fullscreen_request, -1);
-    EXPECT_EQ(presenter.fullscreen_mode, 0);
+    EXPECT_FALSE(presenter.mode_request);
+    EXPECT_EQ(presenter.setting.mode, screen_mode::windowed);
 
     ready_frame(2, 1);
     present_on_tick();
@@ -405,7 +384,7 @@ TEST_F(presenter_test, quick_presses_before_a_present_leave_no_stale_request) {
 }
 
 TEST_F(presenter_test, letterbox_bars_cover_exactly_the_window_outside_the_viewport) {
-    presenter.fullscreen_mode = 2;
+    presenter.setting.mode = screen_mode::aspect_kept;
     window_reshaped(1920, 1080);
     ready_frame(2, 1);
     present_on_tick();
@@ -488,17 +467,21 @@ TEST_F(presenter_test, a_present_the_window_system_asks_for_draws_the_same_frame
     EXPECT_FALSE(gl_calls.calls.empty());
 }
 
-// The window system keeps a size other than the frame's (a tiling window manager, a
-// maximised window) and answers a size request with no reshape: the ticks that follow must
-// not draw and swap again and again, and the presenter posts no redisplay of its own.
-TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_over) {
+// A size the window manager or the player gives the window (maximised, tiled, dragged) is
+// kept: the presenter asks for no other, the picture is scaled into it with bars around it,
+// and the ticks that follow do not draw and swap again and again.
+TEST_F(presenter_test, a_window_of_another_size_keeps_it_and_is_not_drawn_over_and_over) {
     ready_frame(2, 1);
     present_on_tick();
-    window_reshaped(800, 600);
+    window_reshaped(1920, 1061);
     forget_calls();
-    present_on_tick(); // draws for the reshape and asks for the frame's size
-    ASSERT_EQ(window.reshapes.size(), 1u);
+    present_on_tick(); // draws for the reshape
+    EXPECT_TRUE(window.reshapes.empty());
     EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(presenter.view.x1, 320) << "2 x, centred";
+    EXPECT_EQ(presenter.view.y1, 130);
+    ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
+    EXPECT_EQ(gl_calls.drawn_vertices[1].size(), 4u * 12u) << "the picture, then four bars";
     for (int tick = 0; tick < 10; ++tick)
         present_on_tick();
     EXPECT_EQ(window.swaps, 1) << "no draw-and-swap loop while the size differs";
@@ -507,10 +490,17 @@ TEST_F(presenter_test, a_window_that_keeps_another_size_is_not_drawn_over_and_ov
     present_frame(); // an expose from the window system still draws
     EXPECT_EQ(window.swaps, 2);
 
-    toggle_full_screen(); // the size request is still unanswered: full screen must not wait
+    toggle_full_screen();
     present_on_tick();
     EXPECT_EQ(window.full_screens, 1);
-    EXPECT_EQ(presenter.fullscreen_request, -1);
+    EXPECT_FALSE(presenter.mode_request);
+    toggle_full_screen(); // smoothed
+    toggle_full_screen(); // aspect kept
+    toggle_full_screen(); // smoothed
+    toggle_full_screen(); // back to the window, at the size it had
+    present_on_tick();
+    ASSERT_EQ(window.reshapes.size(), 1u);
+    EXPECT_EQ(window.reshapes[0], std::make_pair(1920, 1061));
 }
 
 // freeglut makes no display call for what was posted while the window was covered or

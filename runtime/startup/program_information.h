@@ -1,0 +1,12 @@
+// What `gravenhold --help` and `gravenhold --version` print.
+#pragma once
+#include <string>
+
+namespace gh {
+
+// "Gravenhold 1.0.0" and a newline; the number comes from the build's project version.
+std::string version_line();
+// A short usage: what the game is and its options.
+std::string usage_text();
+
+} // namespace gh
