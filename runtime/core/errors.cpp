@@ -38,13 +38,19 @@ const fatal_row* find_fatal(int32_t n) {
     return nullptr;
 }
 
-bool is_critical_report(uint32_t n) { return n >= 300 && n <= 313; }
+bool is_critical_report(uint32_t n) {
+    return n >= 300 && n <= 313;
+}
 
 } // namespace
 
-bool is_fatal_error(int32_t n) { return find_fatal(n) != nullptr; }
+bool is_fatal_error(int32_t n) {
+    return find_fatal(n) != nullptr;
+}
 
-bool error_pending() { return shared.pending_error.load() != 0; }
+bool error_pending() {
+    return shared.pending_error.load() != 0;
+}
 
 void raise_error(int32_t n) {
     if (const fatal_row* row = find_fatal(n)) {

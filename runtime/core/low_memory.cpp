@@ -8,8 +8,12 @@ namespace {
 alignas(64) uint8_t block[low_memory_size];
 }
 
-uint8_t* low_memory() { return block; }
+uint8_t* low_memory() {
+    return block;
+}
 
-void clear_low_memory() { std::memset(block, 0, sizeof block); }
+void clear_low_memory() {
+    std::memset(block, 0, sizeof block);
+}
 
 } // namespace gh

@@ -23,8 +23,14 @@ clock_source& system_clock();
 clock_source& active_clock();
 void set_active_clock(clock_source* source); // nullptr restores the system clock
 
-inline int64_t elapsed_ms() { return active_clock().elapsed_ms(); }
-inline void sleep_ms(int64_t ms) { active_clock().sleep_ms(ms); }
-inline void yield_processor() { active_clock().sleep_ms(0); }
+inline int64_t elapsed_ms() {
+    return active_clock().elapsed_ms();
+}
+inline void sleep_ms(int64_t ms) {
+    active_clock().sleep_ms(ms);
+}
+inline void yield_processor() {
+    active_clock().sleep_ms(0);
+}
 
 } // namespace gh::platform

@@ -32,8 +32,9 @@ class system_clock_source final : public clock_source {
         tm local{};
         time_t seconds = now.tv_sec;
         if (localtime_r(&seconds, &local) == nullptr) return false;
-        ms = static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
-                                   now.tv_nsec / 1000000);
+        ms =
+            static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                                  now.tv_nsec / 1000000);
         return true;
     }
 };
@@ -43,13 +44,17 @@ std::atomic<clock_source*> active{nullptr};
 
 } // namespace
 
-clock_source& system_clock() { return the_system_clock; }
+clock_source& system_clock() {
+    return the_system_clock;
+}
 
 clock_source& active_clock() {
     clock_source* c = active.load(std::memory_order_acquire);
     return c ? *c : the_system_clock;
 }
 
-void set_active_clock(clock_source* source) { active.store(source, std::memory_order_release); }
+void set_active_clock(clock_source* source) {
+    active.store(source, std::memory_order_release);
+}
 
 } // namespace gh::platform

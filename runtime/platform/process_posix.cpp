@@ -33,9 +33,13 @@ std::string directory_of_executable() {
 
 } // namespace
 
-void set_process_end_hook(void (*hook)()) { process_end_hook = hook; }
+void set_process_end_hook(void (*hook)()) {
+    process_end_hook = hook;
+}
 
-void note_end_signal(int signal) { end_signal.store(signal); }
+void note_end_signal(int signal) {
+    end_signal.store(signal);
+}
 
 void end_process(int code) {
     if (process_end_hook) process_end_hook();
@@ -74,6 +78,8 @@ const char* current_directory() {
     return dir.c_str();
 }
 
-bool change_directory(const char* path) { return path && *path && chdir(path) == 0; }
+bool change_directory(const char* path) {
+    return path && *path && chdir(path) == 0;
+}
 
 } // namespace gh::platform

@@ -9,8 +9,8 @@ namespace gh {
 enum class front_end { window, terminal };
 
 // The arguments with the front-end options taken out ("--terminal", "--window"; the last one
-// given wins), "--scale N" and the information options ("--help", "--version"): argv[0] and every other
-// argument, in order, for the joined command line.
+// given wins), "--scale N" and the information options ("--help", "--version"): argv[0] and every
+// other argument, in order, for the joined command line.
 struct front_end_options {
     std::optional<front_end> forced;
     bool help = false;    // print the usage and end, before any front-end starts

@@ -28,6 +28,8 @@ bool fake_clock::local_ms_since_midnight(uint32_t& ms) {
     return true;
 }
 
-void fake_clock::set_time_of_day(uint32_t ms) { day_start_ms_ = static_cast<int64_t>(ms) - elapsed_ms(); }
+void fake_clock::set_time_of_day(uint32_t ms) {
+    day_start_ms_ = static_cast<int64_t>(ms) - elapsed_ms();
+}
 
 } // namespace gh::testing

@@ -8,10 +8,10 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/startup/runtime_main.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/startup/runtime_main.h"
 #include "runtime/strings/text_string.h"
 
 namespace {

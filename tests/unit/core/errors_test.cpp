@@ -13,7 +13,9 @@ namespace gh {
 namespace {
 
 struct parked {};
-void throw_parked() { throw parked{}; }
+void throw_parked() {
+    throw parked{};
+}
 
 class errors_test : public ::testing::Test {
   protected:

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/startup/runtime_main.h"
-#include "runtime/startup/runtime_strings.h"
 #include "runtime/platform/keyboard_state.h"
 #include "runtime/screen/pages.h"
+#include "runtime/startup/runtime_main.h"
+#include "runtime/startup/runtime_strings.h"
 #include "tests/support/fake_keyboard_state.h"
 
 namespace gh {

@@ -241,7 +241,8 @@ TEST_F(text_string_test, self_assignment_changes_nothing) {
     EXPECT_EQ(bytes_of(v), "same");
 }
 
-TEST_F(text_string_test, temporary_right_behind_a_variable_is_donated_and_the_variable_ends_the_space) {
+TEST_F(text_string_test,
+       temporary_right_behind_a_variable_is_donated_and_the_variable_ends_the_space) {
     text_string* v = variable("v"); // grew in place as the last string: no slack behind it
     const int32_t mark = temp_mark();
     std::string expected;
