@@ -232,6 +232,10 @@ void release_held_keys() {
             key_up_locked(code);
 }
 
+void settle_key_pushes() {
+    std::lock_guard lock(keys.lock);
+}
+
 void mirror_lock_keys() {
     // The platform is asked outside the lock: it may be a round trip to the X server.
     platform::keyboard_state& keyboard = platform::active_keyboard_state();

@@ -16,6 +16,9 @@ void mirror_lock_keys(); // display thread, every other pass
 // Releases every key held (not the lock states or insert mode): the window lost the keyboard,
 // and the releases of these keys will go to another window.
 void release_held_keys();
+// Returns once no key is half pushed: a key goes into the code ring and then into the press
+// buffer under one lock, so a press whose code was read before this call is in the buffer now.
+void settle_key_pushes();
 
 // What Alt+Enter calls (start-up wires a request that the window thread carries out; tests
 // count). It runs on the thread of the key-down, outside the key lock.
