@@ -7,6 +7,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/clocks.h"
+#include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/wake_word.h"
 
@@ -127,6 +128,9 @@ void limit_rate_or_key_hit(double rate) {
 text_string* read_key_press() {
     if (error_pending()) return new_string(0, true);
     platform::yield_processor(); // callers poll this in tight loops
+    // A key whose code was read (the command's Enter) has its press here too, so dropping the
+    // presses waiting drops it: the press must not answer the next "any key" by itself.
+    settle_key_pushes();
     text_string* s = new_string(2, true);
     const uint8_t head = head_byte().load(std::memory_order_relaxed);
     const uint8_t tail = tail_byte().load(std::memory_order_acquire);

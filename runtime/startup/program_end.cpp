@@ -6,7 +6,6 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/display/fonts/fonts.h"
 #include "runtime/input/key_buffers.h"
-#include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
@@ -32,9 +31,7 @@ void end_program() {
 
     // Keys typed before the prompt appeared do not answer it. They are drained before the
     // prompt is printed: the frame builder may show the prompt as soon as it is on the page,
-    // and a key pressed once it shows must not be drained with the old ones. The command's
-    // Enter may still be on its way into the press buffer after its code was read.
-    settle_key_pushes();
+    // and a key pressed once it shows must not be drained with the old ones.
     const int32_t mark = temp_mark();
     while (key_press_taken(mark))
         platform::yield_processor();
