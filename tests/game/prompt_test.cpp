@@ -62,6 +62,9 @@ void prompt_program() {
         print_string(literal("> "));
         s.end();
         const text_string* typed = timed_prompt();
+        // Stopped before the answer shows: a test that sees the answer and lets the program go
+        // on must not be overtaken by this.
+        if (one_prompt_at_a_time) may_prompt = false;
         {
             std::lock_guard lock(answers_mutex);
             answers.push_back(
@@ -70,7 +73,6 @@ void prompt_program() {
                      : std::string(reinterpret_cast<char*>(typed->text), typed->length),
                  shared.auto_display.load()});
         }
-        if (one_prompt_at_a_time) may_prompt = false;
         s.end();
         wait_until_may_prompt();
     }
