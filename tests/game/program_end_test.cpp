@@ -111,9 +111,11 @@ TEST_F(program_end, a_key_pressed_once_the_prompt_shows_answers_it) {
     runtime.type("a");
     ASSERT_TRUE(runtime.hold_program());
     may_end = true;
-    int passes = 0;
+    // A deadline, not a count of sleeps: a slow build makes the program wait for the frame
+    // builder in more, shorter sleeps before its prompt is on the page.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (trimmed(runtime.row(25)) != "Press any key to continue") {
-        ASSERT_LT(++passes, 50) << "the prompt never showed";
+        ASSERT_TRUE(std::chrono::steady_clock::now() < give_up) << "the prompt never showed";
         ASSERT_TRUE(runtime.clock().let_one_sleep_pass(std::chrono::seconds(20)));
     }
     runtime.press('z');
