@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/fonts/fonts.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/screen/image_record.h"
 
 namespace {

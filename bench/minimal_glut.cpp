@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 
 namespace {
 

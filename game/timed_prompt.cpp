@@ -6,7 +6,7 @@
 #include "game/game_state.h"
 #include "game/statement.h"
 #include "game/texts.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/screen/pages.h"

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Extracts the code page 437 glyph tables and the default DAC palette from a VGA BIOS image
-and writes them as C++ source (runtime/display/fonts/font_data.cpp).
+and writes them as C++ source (runtime/fonts/font_data.cpp).
 
 Usage: tools/extract_vga_font.py [BIOS_IMAGE] [OUTPUT]
 Defaults: /usr/share/vgabios/vgabios.bin (Debian package "vgabios") and
-runtime/display/fonts/font_data.cpp relative to the repository root.
+runtime/fonts/font_data.cpp relative to the repository root.
 
 The tables are found by content, not by offset, so any VGA BIOS image that carries the IBM
 fonts will do:
@@ -204,8 +204,8 @@ def main():
 // To regenerate: apt-get install vgabios, then run tools/extract_vga_font.py from the
 // repository root (arguments: BIOS image, output file). The build itself needs neither.
 
-#include "runtime/display/fonts/font_data.h"
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/font_data.h"
+#include "runtime/fonts/fonts.h"
 
 namespace gh {{
 

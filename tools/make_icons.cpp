@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/display/fonts/font_data.h"
+#include "runtime/fonts/font_data.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/message_box.h"
+#include "runtime/core/message_box.h"
 #include "runtime/platform/process.h"
 
 namespace gh {
@@ -56,7 +56,7 @@ void raise_error(int32_t n) {
     if (const fatal_row* row = find_fatal(n)) {
         std::string caption =
             row->caption ? row->caption : "Critical Error #" + std::to_string(n - 500);
-        platform::message_box(caption, row->text, platform::box_buttons::ok);
+        message_box(caption, row->text, box_buttons::ok);
         platform::end_process(0);
     }
     if (shared.pending_error.load() != 0) return; // the first error of a statement wins
@@ -89,11 +89,11 @@ void report_error() {
     const std::string caption =
         (critical ? "Critical Error #" : "Unhandled Error #") + std::to_string(n);
     if (critical) {
-        platform::message_box(caption, text, platform::box_buttons::ok);
+        message_box(caption, text, box_buttons::ok);
         platform::end_process(0);
     }
-    if (platform::message_box(caption, text, platform::box_buttons::yes_no) ==
-        platform::box_answer::no) {
+    if (message_box(caption, text, box_buttons::yes_no) ==
+        box_answer::no) {
         shared.exit_requested = 1;
         park_program_thread();
     }
@@ -105,11 +105,11 @@ void dispatch_events() {
 }
 
 void alert_message(const char* text) {
-    platform::message_box("Alert", text ? text : "", platform::box_buttons::ok);
+    message_box("Alert", text ? text : "", box_buttons::ok);
 }
 
 void alert_number(int32_t n) {
-    platform::message_box("Alert", std::to_string(n), platform::box_buttons::ok);
+    message_box("Alert", std::to_string(n), box_buttons::ok);
 }
 
 } // namespace gh

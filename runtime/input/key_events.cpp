@@ -12,7 +12,7 @@
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_translation.h"
-#include "runtime/platform/keyboard_state.h"
+#include "runtime/input/keyboard_state.h"
 
 namespace gh {
 
@@ -238,7 +238,7 @@ void settle_key_pushes() {
 
 void mirror_lock_keys() {
     // The platform is asked outside the lock: it may be a round trip to the X server.
-    platform::keyboard_state& keyboard = platform::active_keyboard_state();
+    keyboard_state& keyboard = active_keyboard_state();
     const bool scroll = keyboard.scroll_lock_on();
     const bool caps = keyboard.caps_lock_on();
     const bool num = keyboard.num_lock_on();
@@ -259,11 +259,10 @@ void mirror_lock_keys() {
 }
 
 void init_key_state() {
-    platform::keyboard_state& keyboard = platform::active_keyboard_state();
+    keyboard_state& keyboard = active_keyboard_state();
     const bool scroll = keyboard.scroll_lock_on();
     const bool caps = keyboard.caps_lock_on();
     const bool num = keyboard.num_lock_on();
-    using platform::physical_key;
     constexpr std::pair<physical_key, int32_t> start_keys[] = {
         {physical_key::scroll_lock, key_code::scroll_lock_key},
         {physical_key::shift_left, key_code::shift_left},

@@ -11,7 +11,7 @@ namespace gh {
 
 namespace {
 
-int32_t character_code(int32_t ch, platform::key_modifiers modifiers) {
+int32_t character_code(int32_t ch, key_modifiers modifiers) {
     if (modifiers.ctrl) {
         // What the control-byte mapping gave: the letter, its case from Shift alone.
         if (ch >= 'A' && ch <= 'Z' && !modifiers.shift) ch += 'a' - 'A';
@@ -22,20 +22,20 @@ int32_t character_code(int32_t ch, platform::key_modifiers modifiers) {
 
 } // namespace
 
-int32_t window_key_code(platform::window_key key, platform::key_modifiers modifiers) {
+int32_t window_key_code(window_key key, key_modifiers modifiers) {
     switch (key.kind) {
-    case platform::key_kind::character:
+    case key_kind::character:
         return character_code(key.value, modifiers);
-    case platform::key_kind::key:
+    case key_kind::key:
         return key.value;
-    case platform::key_kind::none:
+    case key_kind::none:
         break;
     }
     return 0;
 }
 
-void window_key_feed::key_event(uint8_t keycode, platform::window_key key,
-                                platform::key_modifiers modifiers, bool down) {
+void window_key_feed::key_event(uint8_t keycode, window_key key,
+                                key_modifiers modifiers, bool down) {
     const int32_t code = window_key_code(key, modifiers);
     int32_t& pressed = pressed_[keycode];
     if (down) {
@@ -58,7 +58,7 @@ void window_key_feed::focus_lost() {
     std::fill(std::begin(pressed_), std::end(pressed_), 0);
 }
 
-void window_key_feed::focus_gained(platform::modifier_keys_down down) {
+void window_key_feed::focus_gained(modifier_keys_down down) {
     const std::pair<bool, int32_t> modifiers[] = {
         {down.shift_left, key_code::shift_left}, {down.shift_right, key_code::shift_right},
         {down.ctrl_left, key_code::ctrl_left},   {down.ctrl_right, key_code::ctrl_right},

@@ -3,22 +3,22 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/platform/window_keys.h"
+#include "runtime/input/key_sink.h"
 
 namespace gh {
 
 // The key code of a window key; 0 for a key without one. A character is its byte, except that
 // with Ctrl a letter is lower case unless Shift is down (Caps Lock does not count), and 127 is
 // the Delete key. A key without a character already is its code.
-int32_t window_key_code(platform::window_key key, platform::key_modifiers modifiers);
+int32_t window_key_code(window_key key, key_modifiers modifiers);
 
 // Runs on the key source's thread only.
-class window_key_feed final : public platform::window_key_sink {
+class window_key_feed final : public window_key_sink {
   public:
-    void key_event(uint8_t keycode, platform::window_key key, platform::key_modifiers modifiers,
+    void key_event(uint8_t keycode, window_key key, key_modifiers modifiers,
                    bool down) override;
     void focus_lost() override;
-    void focus_gained(platform::modifier_keys_down down) override;
+    void focus_gained(modifier_keys_down down) override;
 
   private:
     // The code each physical key's press gave (0 while it is up): its release must take back

@@ -10,7 +10,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/page_cells.h"
 

@@ -4,7 +4,7 @@
 
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/pages.h"

@@ -1,55 +1,33 @@
 #include "runtime/startup/runtime_main.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <thread>
-#include <unistd.h>
 
-#include "runtime/core/errors.h"
+#include "runtime/core/message_box.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/frame_builder.h"
-#include "runtime/display/gl_state.h"
-#include "runtime/display/hardware_image.h"
-#include "runtime/display/presenter.h"
-#include "runtime/display/window_front_end.h"
-#include "runtime/platform/clock.h"
+#include "runtime/frames/frame_builder.h"
+#include "runtime/frontends/front_end.h"
+#include "runtime/input/keyboard_state.h"
 #include "runtime/platform/process.h"
-#include "runtime/platform/terminal.h"
-#include "runtime/platform/x_display.h"
-#include "runtime/startup/front_end_choice.h"
+#include "runtime/startup/front_end_factory.h"
 #include "runtime/startup/program_information.h"
 #include "runtime/startup/worker_threads.h"
-#include "runtime/terminal/terminal_front_end.h"
 
 namespace gh {
 
 namespace {
 
-// Opens the terminal front-end before anything reads keys or shows a box; false (with the
-// reason on stderr) when the game cannot be played in this terminal.
-bool start_terminal(bool on_a_terminal) {
-    if (!on_a_terminal) {
-        std::fprintf(stderr, "Gravenhold --terminal needs standard input and output to be a "
-                             "terminal.\n");
-        return false;
-    }
-    if (!open_terminal_front_end()) {
-        std::fprintf(stderr,
-                     "Gravenhold cannot play in this terminal (TERM=\"%s\"): it needs a "
-                     "terminal that can place its cursor.\n",
-                     std::getenv("TERM") ? std::getenv("TERM") : "");
-        return false;
-    }
-    return true;
+// The program, timer and display threads, in that order, detached: the display thread ends
+// the process.
+void start_worker_threads(program_body program) {
+    std::thread(program_thread_main, program).detach();
+    std::thread(timer_thread_main).detach();
+    shared.display_started = 1;
+    std::thread(display_loop).detach();
 }
 
 } // namespace
-
-void init_presenting_state() {
-    reset_gl_state_cache();
-    init_hardware_images();
-    init_presenter(); // also makes the (empty) render-command list
-}
 
 int runtime_main(int argc, char** argv, program_body program) {
     front_end_options options = take_front_end_options(argc, argv);
@@ -58,36 +36,28 @@ int runtime_main(int argc, char** argv, program_body program) {
         std::fputs((options.help ? usage_text() : version_line()).c_str(), stdout);
         return 0;
     }
-    argc = static_cast<int>(options.arguments.size());
-    options.arguments.push_back(nullptr);
-    argv = options.arguments.data();
-    const bool on_a_terminal =
-        platform::is_terminal(STDIN_FILENO) && platform::is_terminal(STDOUT_FILENO);
     if (options.scale < 0) {
         std::fprintf(stderr, "Gravenhold: --scale needs a whole number from 1 to 64.\n");
         platform::end_process(1);
     }
-    // --terminal touches no X server at all.
-    const platform::x_display_status x = options.forced == front_end::terminal
-                                             ? platform::x_display_status::none
-                                             : platform::probe_x_display();
-    const front_end chosen =
-        choose_front_end(options.forced, x == platform::x_display_status::ready, on_a_terminal);
-    if (chosen == front_end::terminal && !start_terminal(on_a_terminal)) platform::end_process(1);
-    if (chosen == front_end::window && x != platform::x_display_status::ready) explain_no_window(x);
+    argc = static_cast<int>(options.arguments.size());
+    options.arguments.push_back(nullptr);
+    argv = options.arguments.data();
+
+    // The front-end lives as long as the process: the threads call it until the end.
+    front_end& chosen = *make_front_end(options).release();
+    if (!chosen.open()) platform::end_process(1);
+    set_active_keyboard_state(chosen.keyboard());
+    set_message_box_backend(chosen.boxes());
 
     prepare_runtime(argc, argv);
-    if (chosen == front_end::window) prepare_window_front_end();
-    if (chosen == front_end::terminal) set_frame_target(frame_target::cells_only);
+    chosen.reset_presenting();
+    set_frame_target(chosen.frames());
+    set_frame_ready_notice(chosen.frame_ready());
 
-    std::thread(program_thread_main, program).detach();
-    std::thread(timer_thread_main).detach();
-    shared.display_started = 1;
-    std::thread(display_loop).detach();
-
-    if (chosen == front_end::terminal) run_terminal_loop();
-
-    run_window_front_end(argc, argv, options.scale);
+    start_worker_threads(program);
+    chosen.run();
+    return 0;
 }
 
 } // namespace gh

@@ -1,5 +1,5 @@
-// The process: start-up in its fixed order, the five threads (window, key source, program,
-// timer, display) and the orderly shutdown.
+// The process: start-up in its fixed order, the threads (the front-end's, program, timer,
+// display) and the orderly shutdown.
 #pragma once
 
 namespace gh {
@@ -7,7 +7,8 @@ namespace gh {
 using program_body = void (*)();
 
 // Runs the start-up sequence with program as the program thread's body (the game, or a
-// test program), then freeglut's event loop. Returns only if that loop ever ends.
+// test program): the front-end chosen and opened, the runtime prepared, the worker threads
+// started, then the front-end's loop. Returns only where that loop belongs to the browser.
 int runtime_main(int argc, char** argv, program_body program);
 
 // Start-up steps that make the runtime ready, without threads or window: strings, images,
@@ -15,9 +16,5 @@ int runtime_main(int argc, char** argv, program_body program);
 // directories, clock base, key state, the text screen. runtime_main calls it; hosted tests
 // call it to get a fresh runtime.
 void prepare_runtime(int argc, char** argv);
-
-// The presenting side's state made fresh (part of prepare_runtime): defined beside each
-// runtime_main, the window's GL cache, hardware images and presenter, or the browser's canvas.
-void init_presenting_state();
 
 } // namespace gh

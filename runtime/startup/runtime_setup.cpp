@@ -3,8 +3,8 @@
 
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/fonts/fonts.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/process.h"
@@ -54,7 +54,6 @@ void prepare_runtime(int argc, char** argv) {
     init_string_storage();
     init_image_table();
     init_frame_ring();
-    init_presenting_state();
     reset_interval_timers();
     init_fonts_and_palettes();
     clear_low_memory();

@@ -7,7 +7,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"

@@ -20,7 +20,7 @@
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/keyboard_state.h"
+#include "runtime/input/keyboard_state.h"
 #include "runtime/strings/text_string.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -44,12 +44,12 @@ constexpr int32_t code_scroll_lock_on = 200011;
 constexpr int32_t code_insert_mode = 200012;
 constexpr int32_t code_insert = 0x5200;
 
-class fuzz_keyboard final : public platform::keyboard_state {
+class fuzz_keyboard final : public keyboard_state {
   public:
     bool caps_lock_on() override { return caps; }
     bool num_lock_on() override { return num; }
     bool scroll_lock_on() override { return scroll; }
-    bool is_down(platform::physical_key key) override {
+    bool is_down(physical_key key) override {
         return (held >> static_cast<unsigned>(key)) & 1u;
     }
     bool caps = false, num = false, scroll = false;
@@ -256,7 +256,7 @@ class runner {
             const uint32_t sym = some_keysym(in_);
             const uint32_t plain = in_.byte() & 1 ? sym : some_keysym(in_);
             const uint8_t bits = in_.byte();
-            const platform::key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0,
+            const key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0,
                                                     (bits & 4) != 0};
             const uint8_t keycode = in_.byte() % 8;
             const bool press = in_.byte() & 1;
@@ -344,7 +344,7 @@ class runner {
     // The feed's rule: a press gives the key's code, first taking back a different code the
     // same key still holds; a release takes back the press's code, or the key's own code
     // when the window never saw the press and the code is held.
-    void window_key(uint8_t keycode, platform::window_key key, platform::key_modifiers modifiers,
+    void window_key(uint8_t keycode, window_key key, key_modifiers modifiers,
                     bool press) {
         const int32_t code = window_key_code(key, modifiers);
         int32_t& pressed = pressed_[keycode];
@@ -516,7 +516,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static instant_clock clock;
     static const bool ready = [] {
         platform::set_active_clock(&clock);
-        platform::set_active_keyboard_state(&runner::keyboard());
+        set_active_keyboard_state(&runner::keyboard());
         set_alt_enter_handler(count_alt_enter);
         clear_low_memory();
         return true;

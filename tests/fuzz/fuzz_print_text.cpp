@@ -11,9 +11,9 @@
 
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/message_box.h"
+#include "runtime/core/message_box.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"
@@ -38,12 +38,12 @@ class instant_clock final : public platform::clock_source {
 };
 
 // No output operation should ask anything; answer as the player who goes on.
-class quiet_boxes final : public platform::message_box_backend {
+class quiet_boxes final : public message_box_backend {
   public:
-    platform::box_answer show(std::string_view, std::string_view,
-                              platform::box_buttons buttons) override {
-        return buttons == platform::box_buttons::ok ? platform::box_answer::ok
-                                                    : platform::box_answer::yes;
+    box_answer show(std::string_view, std::string_view,
+                              box_buttons buttons) override {
+        return buttons == box_buttons::ok ? box_answer::ok
+                                                    : box_answer::yes;
     }
 };
 
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static quiet_boxes boxes;
     static const bool ready = [] {
         platform::set_active_clock(&clock);
-        platform::set_message_box_backend(&boxes);
+        set_message_box_backend(&boxes);
         init_fonts_and_palettes(); // read-only tables once made
         clear_low_memory();        // the screen mode below blanks the whole text video area
         return true;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/image_record.h"

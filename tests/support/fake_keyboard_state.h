@@ -2,20 +2,20 @@
 #pragma once
 #include <atomic>
 
-#include "runtime/platform/keyboard_state.h"
+#include "runtime/input/keyboard_state.h"
 
 namespace gh::testing {
 
-class fake_keyboard_state final : public platform::keyboard_state {
+class fake_keyboard_state final : public keyboard_state {
   public:
     bool caps_lock_on() override { return caps_lock; }
     bool num_lock_on() override { return num_lock; }
     bool scroll_lock_on() override { return scroll_lock; }
-    bool is_down(platform::physical_key key) override {
+    bool is_down(physical_key key) override {
         return (held.load() >> static_cast<unsigned>(key)) & 1u;
     }
 
-    void set_held(platform::physical_key key, bool down) {
+    void set_held(physical_key key, bool down) {
         const unsigned bit = 1u << static_cast<unsigned>(key);
         if (down)
             held.fetch_or(bit);
@@ -34,9 +34,9 @@ class fake_keyboard_state final : public platform::keyboard_state {
 class scoped_fake_keyboard {
   public:
     explicit scoped_fake_keyboard(fake_keyboard_state& keyboard) {
-        platform::set_active_keyboard_state(&keyboard);
+        set_active_keyboard_state(&keyboard);
     }
-    ~scoped_fake_keyboard() { platform::set_active_keyboard_state(nullptr); }
+    ~scoped_fake_keyboard() { set_active_keyboard_state(nullptr); }
     scoped_fake_keyboard(const scoped_fake_keyboard&) = delete;
     scoped_fake_keyboard& operator=(const scoped_fake_keyboard&) = delete;
 };

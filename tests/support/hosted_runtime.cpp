@@ -6,7 +6,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/frame_builder.h"
+#include "runtime/frames/frame_builder.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
 #include "tests/support/screen_text.h"

@@ -20,7 +20,7 @@
 #include <map>
 #include <thread>
 
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 
 namespace gh::testing {
 

@@ -54,7 +54,7 @@ TEST_F(errors_test, reported_boxes_carry_caption_and_text) {
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].caption, rows[i].caption);
         EXPECT_EQ(shown[i].text, rows[i].text);
-        EXPECT_EQ(shown[i].buttons, platform::box_buttons::yes_no);
+        EXPECT_EQ(shown[i].buttons, box_buttons::yes_no);
     }
 }
 
@@ -82,7 +82,7 @@ TEST_F(errors_test, statement_check_without_error_shows_nothing) {
 }
 
 TEST_F(errors_test, no_ends_the_program_without_a_prompt) {
-    boxes.answer = platform::box_answer::no;
+    boxes.answer = box_answer::no;
     raise_error(5);
     EXPECT_THROW(statement_check(3), parked);
     EXPECT_EQ(shared.exit_requested.load(), 1);

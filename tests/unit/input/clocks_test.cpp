@@ -9,7 +9,7 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/input/clocks.h"
 #include "tests/support/fake_clock.h"
-#include "tests/unit/input/step_clock.h"
+#include "tests/support/step_clock.h"
 
 namespace gh {
 namespace {

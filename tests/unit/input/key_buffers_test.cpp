@@ -6,7 +6,7 @@
 #include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
 #include "tests/unit/input/key_test_support.h"
-#include "tests/unit/input/step_clock.h"
+#include "tests/support/step_clock.h"
 
 namespace gh {
 namespace {

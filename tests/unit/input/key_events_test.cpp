@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "runtime/frontends/window/x_keysyms.h"
 #include "runtime/input/key_translation.h"
 #include "runtime/input/window_key_feed.h"
 #include "tests/unit/input/key_test_support.h"
@@ -15,7 +16,6 @@
 namespace gh {
 namespace {
 
-using platform::physical_key;
 using testing::drain_ring;
 using testing::key_press;
 using testing::key_press_entries;
@@ -265,7 +265,7 @@ void run(const step& s, testing::fake_keyboard_state& keyboard, window_key_feed&
     const uint32_t plain = s.plain != 0 ? s.plain : s.value;
     // One key code per key: the symbols' low bytes differ for every key used here.
     const auto keycode = static_cast<uint8_t>(plain ^ (plain >> 8));
-    const platform::key_modifiers modifiers{.shift = (s.modifiers & shift) != 0,
+    const key_modifiers modifiers{.shift = (s.modifiers & shift) != 0,
                                             .ctrl = (s.modifiers & ctrl) != 0,
                                             .alt = (s.modifiers & alt) != 0};
     const auto bit = [&](int n) { return ((s.value >> n) & 1u) != 0; };

@@ -5,7 +5,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
-#include "runtime/display/fonts/fonts.h"
+#include "runtime/fonts/fonts.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"

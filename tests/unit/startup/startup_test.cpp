@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/platform/keyboard_state.h"
+#include "runtime/input/keyboard_state.h"
 #include "runtime/screen/pages.h"
 #include "runtime/startup/runtime_main.h"
 #include "runtime/startup/runtime_strings.h"
@@ -26,13 +26,13 @@ std::filesystem::path executable_directory() {
 class startup_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::set_active_keyboard_state(&keyboard);
+        set_active_keyboard_state(&keyboard);
         before = std::filesystem::current_path();
         std::filesystem::current_path("/");
     }
     void TearDown() override {
         std::filesystem::current_path(before);
-        platform::set_active_keyboard_state(nullptr);
+        set_active_keyboard_state(nullptr);
     }
     testing::fake_keyboard_state keyboard;
     std::filesystem::path before;

@@ -3,7 +3,7 @@
 
 #include "runtime/core/shared_words.h"
 #include "runtime/startup/worker_threads.h"
-#include "tests/unit/input/step_clock.h"
+#include "tests/support/step_clock.h"
 
 namespace gh {
 namespace {

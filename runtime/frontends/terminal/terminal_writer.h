@@ -1,0 +1,98 @@
+// The display page as text in a terminal: each cell's character through cp437_to_unicode as
+// UTF-8, its colours from the page's palette as the terminal can show them, blink, and the
+// cursor. Only the cells that changed since the last picture are written, with ECMA-48 cursor
+// moves and graphic renditions, which every terminal that can play the game understands.
+#pragma once
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gh {
+
+// How colours are written: the nearest of the 16 standard colours, the nearest of the 256
+// indexed colours (the 6 x 6 x 6 cube and the grey ramp), or 24-bit values.
+enum class colour_depth : uint8_t { sixteen, indexed_256, direct_24_bit };
+
+// The depth for a terminal that offers this many colours.
+colour_depth colour_depth_for(int32_t colours);
+
+// What a terminal is to show: a text page's cells and colours, and its cursor.
+struct page_picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> cells; // character, attribute; row by row
+    uint32_t palette[16] = {};  // 0xAARRGGBB; attributes index only these
+    int32_t cursor_x = 0;       // 0-based cell
+    int32_t cursor_y = 0;
+    bool cursor_visible = false;
+};
+
+// The page rows a terminal shows: `count` rows from `first` (0-based), at its top.
+struct shown_rows {
+    int32_t first = 0;
+    int32_t count = 0;
+    bool operator==(const shown_rows&) const = default;
+};
+
+// The rows of the page a terminal with this many rows shows. One row short (80 x 24, where
+// most terminals open) leaves out a row the player loses nothing by: the first when it is
+// blank, else the last when it is blank or the cursor is not on it, else the first. Fewer
+// rows still (a page taller than the terminal): the top rows, clipped.
+shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows);
+
+class terminal_writer {
+  public:
+    explicit terminal_writer(colour_depth depth) : depth_(depth) {}
+
+    // Appends to out the bytes that turn what the terminal shows into `page`, drawn at the
+    // terminal's top left (the rows rows_to_show chooses).
+    void draw(const page_picture& page, std::string& out);
+
+    // The terminal's height, for rows_to_show; a change draws every cell again.
+    void set_terminal_rows(int32_t rows) {
+        terminal_rows_ = rows;
+        forget();
+    }
+
+    // The terminal's contents are no longer what this writer wrote (the start, a resize, a
+    // box drawn over the page): the next draw clears the screen and writes every cell.
+    void forget() {
+        known_ = false;
+        cursor_ = cursor_state::unknown;
+    }
+
+  private:
+    // The graphic rendition the terminal has now, as colour keys (an RGB value or an index).
+    struct pen {
+        bool known = false;
+        int32_t foreground = 0;
+        int32_t background = 0;
+        bool blink = false;
+    };
+    int32_t colour_key(uint32_t argb) const;
+    void append_colour(int32_t key, bool background, std::string& out) const;
+    void append_rendition(const pen& wanted, std::string& out);
+
+    enum class cursor_state : uint8_t { unknown, hidden, shown };
+
+    colour_depth depth_;
+    int32_t terminal_rows_ = INT32_MAX;
+    bool known_ = false;
+    page_picture shown_;
+    shown_rows shown_rows_;
+    pen pen_;
+    int32_t at_x_ = -1; // where the terminal's cursor is, -1 when not known
+    int32_t at_y_ = -1;
+    cursor_state cursor_ = cursor_state::unknown;
+};
+
+// Appends the ECMA-48 move of the cursor to a 0-based cell.
+void append_move(int32_t x, int32_t y, std::string& out);
+
+
+// The bytes that replace the picture with one line naming the 80 x 24 the game needs and how
+// to leave (Ctrl+C), cut to the terminal's width.
+std::string too_small_message(int32_t columns, int32_t rows);
+
+} // namespace gh

@@ -1,0 +1,129 @@
+#include "runtime/frontends/web/canvas_frames.h"
+
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/shared_words.h"
+#include "runtime/fonts/fonts.h"
+#include "runtime/fonts/utf8.h"
+#include "runtime/frames/frame_builder.h"
+#include "runtime/frames/frame_choice.h"
+#include "runtime/frontends/web/page_wake.h"
+#include "runtime/screen/image_record.h"
+#include "runtime/screen/page_cells.h"
+#include "runtime/screen/pages.h"
+
+namespace gh {
+
+namespace {
+
+struct canvas_state {
+    std::vector<uint8_t> rgba; // the shown frame, R G B A bytes
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t shown_order = 0;
+    int32_t dirty_top = 0; // the rows of rgba that changed with the last frame taken
+    int32_t dirty_bottom = -1;
+    std::string text; // the page's rows as UTF-8, one line each, trailing blanks cut
+};
+canvas_state canvas;
+
+// The display page's characters, read the lock-free way every front-end reads them.
+void copy_page_text() {
+    // A screen change waits for this guard before it replaces the pages.
+    const page_read_guard reading;
+    if (!reading.held()) return;
+    const image_record* page = display_image();
+    if (!page || !page->is_text || !page->data) return;
+    std::vector<uint8_t> cells(static_cast<std::size_t>(page->width) * page->height * 2);
+    load_cells(cells.data(), page->data, cells.size());
+    std::string text;
+    for (int32_t y = 0; y < page->height; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < page->width; ++x) {
+            const uint8_t c = cells[(static_cast<std::size_t>(y) * page->width + x) * 2];
+            append_utf8(c == 0 ? U' ' : cp437_to_unicode[c], row);
+        }
+        row.erase(row.find_last_not_of(' ') + 1);
+        text += row;
+        text += '\n';
+    }
+    canvas.text = std::move(text);
+}
+
+} // namespace
+
+void init_canvas_frames() {
+    canvas = canvas_state{};
+}
+
+} // namespace gh
+
+extern "C" {
+
+// On the animation frame after a wake: takes the newest ready frame, if any is newer than the one
+// shown, and the page's text with it. 1 when the canvas and the text copy are to be drawn anew.
+EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
+    using namespace gh;
+    // Before the ring is looked at: a frame finished from now on asks for another draw.
+    clear_page_draw_request();
+    // Calls the workers posted to this thread (wakes, boxes, the end) run at the latest here,
+    // should their notice have crossed with the thread's last look at its queue.
+    emscripten_main_thread_process_queued_calls();
+    frame_choice choice;
+    while (!take_newest_frame(look_at_ring(), choice)) {
+    }
+    if (choice.chosen < 0) return 0;
+    const software_frame& frame = frame_ring[choice.chosen];
+    if (frame.order() == canvas.shown_order) return 0;
+    // Only the rows drawn anew since the frame shown, when this frame was copied from it.
+    const bool same_size = frame.width == canvas.width && frame.height == canvas.height;
+    canvas.dirty_top = 0;
+    canvas.dirty_bottom = frame.height - 1;
+    if (same_size && frame.damage_base != 0 && frame.damage_base == canvas.shown_order) {
+        canvas.dirty_top = frame.damage_top;
+        canvas.dirty_bottom = frame.damage_bottom;
+    }
+    canvas.shown_order = frame.order();
+    canvas.width = frame.width;
+    canvas.height = frame.height;
+    canvas.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    for (int32_t y = canvas.dirty_top; y <= canvas.dirty_bottom; ++y) {
+        const uint32_t* from = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+        uint8_t* to = &canvas.rgba[static_cast<std::size_t>(y) * frame.width * 4];
+        for (int32_t x = 0; x < frame.width; ++x, to += 4) {
+            const uint32_t p = from[x]; // 0xAARRGGBB
+            to[0] = static_cast<uint8_t>(p >> 16);
+            to[1] = static_cast<uint8_t>(p >> 8);
+            to[2] = static_cast<uint8_t>(p);
+            to[3] = 255;
+        }
+    }
+    copy_page_text();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* gh_frame_rgba() {
+    return gh::canvas.rgba.data();
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_width() {
+    return gh::canvas.width;
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_height() {
+    return gh::canvas.height;
+}
+// The rows that changed with the frame taken last (none when top > bottom).
+EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_top() {
+    return gh::canvas.dirty_top;
+}
+EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_bottom() {
+    return gh::canvas.dirty_bottom;
+}
+EMSCRIPTEN_KEEPALIVE const char* gh_page_text() {
+    return gh::canvas.text.c_str();
+}
+
+} // extern "C"

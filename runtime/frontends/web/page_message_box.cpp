@@ -1,0 +1,87 @@
+// Boxes as an HTML dialog over the page. The asking thread (a worker) waits for the answer as
+// it waits for the X11 dialog; the page's main thread shows the dialog and cannot wait itself.
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "runtime/fonts/fonts.h"
+#include "runtime/fonts/utf8.h"
+#include "runtime/core/message_box.h"
+#include "runtime/platform/wake_word.h"
+
+namespace gh::platform {
+
+namespace {
+
+// 0 while a box waits; then what the page answered (page_answer). Written by the main thread.
+std::atomic<uint32_t> answer_word{0};
+std::mutex one_box_at_a_time;
+
+enum page_answer : uint32_t { page_ok = 1, page_yes = 2, page_no = 3, page_dismissed = 4 };
+
+std::string utf8_of(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes)
+        append_utf8(c == '\n' ? U'\n' : cp437_to_unicode[c], out);
+    return out;
+}
+
+} // namespace
+
+bool show_page_dialog(std::string_view caption, std::string_view text, box_buttons buttons,
+                      box_answer& answer) {
+    if (emscripten_is_main_runtime_thread()) return false;
+    std::lock_guard hold(one_box_at_a_time);
+    const std::string c = utf8_of(caption), t = utf8_of(text);
+    answer_word = 0;
+    MAIN_THREAD_ASYNC_EM_ASM({ GH.showBox(UTF8ToString($0), UTF8ToString($1), $2); }, c.c_str(),
+                             t.c_str(), buttons == box_buttons::yes_no ? 1 : 0);
+    while (answer_word.load() == 0)
+        wait_for_word_change(answer_word, 0, 1000);
+    switch (answer_word.load()) {
+    case page_yes:
+        answer = box_answer::yes;
+        break;
+    case page_no:
+        answer = box_answer::no;
+        break;
+    case page_dismissed:
+        answer = dismissed_answer(buttons);
+        break;
+    default:
+        answer = box_answer::ok;
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+class page_dialog_boxes final : public message_box_backend {
+  public:
+    box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) override {
+        box_answer answer{};
+        if (show_page_dialog(caption, text, buttons, answer)) return answer;
+        // The page's own thread cannot wait for the page: the box went to the console alone.
+        return unanswered_answer(buttons);
+    }
+};
+
+page_dialog_boxes dialog_boxes;
+
+} // namespace
+
+message_box_backend& page_message_box() {
+    return dialog_boxes;
+}
+
+} // namespace gh::platform
+
+// The page's dialog closed: 1 OK, 2 Yes, 3 No, 4 closed without a choice (Escape).
+extern "C" EMSCRIPTEN_KEEPALIVE void gh_box_answered(int answer) {
+    gh::platform::answer_word = static_cast<uint32_t>(answer);
+    gh::platform::wake_word_waiters(gh::platform::answer_word);
+}

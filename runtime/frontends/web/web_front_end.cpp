@@ -1,0 +1,84 @@
+// The browser front-end: the browser's main thread in the window thread's place, the frames on
+// the page's 2D canvas (canvas_frames), the page's keys and dialog. The page's script (page.js)
+// calls the functions below.
+#include "runtime/frontends/web/web_front_end.h"
+
+#include <emscripten.h>
+
+#include <memory>
+
+#include "runtime/core/shared_words.h"
+#include "runtime/frontends/web/browser_keys.h"
+#include "runtime/input/key_events.h"
+#include "runtime/input/window_key_feed.h"
+#include "runtime/frontends/web/page_keyboard_state.h"
+#include "runtime/frontends/web/page_message_box.h"
+#include "runtime/frontends/web/page_wake.h"
+#include "runtime/frontends/web/canvas_frames.h"
+
+namespace gh {
+
+namespace {
+
+// Alt+Enter runs inside the page's key handler, so the page may enter full screen for it.
+void on_alt_enter() {
+    EM_ASM({ GH.cycleScaling(); });
+}
+
+class web_front_end final : public front_end {
+  public:
+    bool open() override { return true; }
+    keyboard_state* keyboard() override { return &platform::page_keyboard_state(); }
+    message_box_backend* boxes() override { return &platform::page_message_box(); }
+    void reset_presenting() override {
+        init_canvas_frames();
+        set_alt_enter_handler(on_alt_enter);
+    }
+    frame_target frames() const override { return frame_target::pixels; }
+    frame_notice frame_ready() const override { return request_page_draw; }
+    // The threads came from the worker pool the page started before main. Returns to the
+    // browser's event loop, which drives the canvas on animation frames and sends the keys.
+    void run() override {
+        shared.window_created = 1;
+        EM_ASM({ GH.started(); });
+        emscripten_exit_with_live_runtime();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<front_end> make_web_front_end() {
+    return std::make_unique<web_front_end>();
+}
+
+} // namespace gh
+
+extern "C" {
+
+// A keydown (down 1) or keyup (0) of the page. modifiers: 1 Shift, 2 Ctrl, 4 Alt; locks: 1
+// Caps Lock, 2 Num Lock, 4 Scroll Lock.
+EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int modifiers, int locks,
+                                       int down) {
+    gh::platform::note_browser_lock_keys(locks & 1, locks & 2, locks & 4);
+    const key_modifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0,
+                                           (modifiers & 4) != 0};
+    const gh::browser_key decoded = gh::decode_browser_key(code, key, held);
+    gh::window_keys().key_event(decoded.physical, decoded.key, held, down != 0);
+}
+
+// The page lost the focus (another tab, another window): every held key goes, as the window's.
+EMSCRIPTEN_KEEPALIVE void gh_focus_lost() {
+    gh::window_keys().focus_lost();
+}
+
+// The page has the focus again; the page cannot tell which modifiers are down until they move.
+EMSCRIPTEN_KEEPALIVE void gh_focus_gained() {
+    gh::window_keys().focus_gained({});
+}
+
+// The page is being closed or reloaded: the program ends in order, as on the window's close.
+EMSCRIPTEN_KEEPALIVE void gh_close() {
+    gh::shared.close_requests.fetch_or(1);
+}
+
+} // extern "C"

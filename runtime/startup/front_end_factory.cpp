@@ -1,0 +1,118 @@
+#include "runtime/startup/front_end_factory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(GH_WITH_WEB)
+#include "runtime/frontends/web/web_front_end.h"
+#endif
+#if defined(GH_WITH_WINDOW)
+#include "runtime/frontends/window/window_front_end.h"
+#include "runtime/frontends/window/x_display.h"
+#endif
+#if defined(GH_WITH_TERMINAL)
+#include "runtime/frontends/terminal/terminal_front_end.h"
+#endif
+
+namespace gh {
+
+namespace {
+
+int32_t whole_number_from_1(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || value < 1 || value > 64) return -1;
+    return static_cast<int32_t>(value);
+}
+
+#if !defined(GH_WITH_WEB)
+// A front-end this build left out: it only says so when asked to open.
+class missing_front_end final : public front_end {
+  public:
+    explicit missing_front_end(front_end_kind kind) : kind_(kind) {}
+    bool open() override {
+        std::fprintf(stderr, "Gravenhold was built without its %s.\n",
+                     kind_ == front_end_kind::window ? "window" : "terminal play");
+        return false;
+    }
+    frame_target frames() const override { return frame_target::cells_only; }
+    void run() override {}
+
+  private:
+    front_end_kind kind_;
+};
+
+[[maybe_unused]] std::unique_ptr<front_end> make_missing_front_end(front_end_kind kind) {
+    return std::make_unique<missing_front_end>(kind);
+}
+#endif
+
+} // namespace
+
+front_end_options take_front_end_options(int argc, char** argv) {
+    front_end_options options;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--terminal") == 0)
+            options.forced = front_end_kind::terminal;
+        else if (i > 0 && std::strcmp(argv[i], "--window") == 0)
+            options.forced = front_end_kind::window;
+        else if (i > 0 && std::strcmp(argv[i], "--help") == 0)
+            options.help = true;
+        else if (i > 0 && std::strcmp(argv[i], "--version") == 0)
+            options.version = true;
+        else if (i > 0 && std::strcmp(argv[i], "--scale") == 0)
+            options.scale = i + 1 < argc ? whole_number_from_1(argv[++i]) : -1;
+        else
+            options.arguments.push_back(argv[i]);
+    }
+    return options;
+}
+
+front_end_kind choose_front_end(std::optional<front_end_kind> forced, bool window_can_open,
+                                bool on_a_terminal) {
+    if (forced) return *forced;
+    if (!window_can_open && on_a_terminal) return front_end_kind::terminal;
+    return front_end_kind::window;
+}
+
+#if defined(GH_WITH_WEB)
+
+std::unique_ptr<front_end> make_front_end(front_end_options&) {
+    return make_web_front_end();
+}
+
+#else
+
+std::unique_ptr<front_end> make_front_end(front_end_options& options) {
+#if defined(GH_WITH_TERMINAL)
+    const bool on_a_terminal = standard_streams_are_a_terminal();
+#else
+    const bool on_a_terminal = false;
+#endif
+#if defined(GH_WITH_WINDOW)
+    // --terminal touches no X server at all.
+    const platform::x_display_status x = options.forced == front_end_kind::terminal
+                                             ? platform::x_display_status::none
+                                             : platform::probe_x_display();
+    const bool window_can_open = x == platform::x_display_status::ready;
+#else
+    const bool window_can_open = false;
+#endif
+    const front_end_kind chosen = choose_front_end(options.forced, window_can_open, on_a_terminal);
+#if defined(GH_WITH_TERMINAL)
+    if (chosen == front_end_kind::terminal) return make_terminal_front_end();
+#endif
+#if defined(GH_WITH_WINDOW)
+    if (chosen == front_end_kind::window)
+        return make_window_front_end(static_cast<int>(options.arguments.size()) - 1,
+                                     options.arguments.data(), options.scale, x);
+#endif
+    return make_missing_front_end(chosen);
+}
+
+#endif
+
+} // namespace gh
