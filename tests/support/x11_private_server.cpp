@@ -93,8 +93,11 @@ private_x_server::private_x_server(int depth, bool window_manager, bool opengl) 
     std::vector<std::string> arguments = {
         "Xvfb",      "-displayfd", std::to_string(fds[1]),
         "-screen",   "0",          "1280x1024x" + std::to_string(depth),
-        "-nolisten", "tcp"};
+        "-nolisten", "tcp",        "-noreset"};
     if (!opengl) arguments.insert(arguments.end(), {"-extension", "GLX"});
+    // -noreset: the server otherwise resets whenever its last client leaves (the check below
+    // connects and leaves at once), refusing the connections that arrive meanwhile, such as the
+    // test's own next one.
     server_ = spawn(arguments, "", fds[1]);
     close(fds[1]);
     const std::string number = read_display_number(fds[0]);

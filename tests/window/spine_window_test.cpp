@@ -1,5 +1,6 @@
 // The process as a whole: the window it opens, how a close request ends it, and what happens
 // when no X server answers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -49,9 +51,46 @@ std::optional<int> run_with_display(const std::string& display, std::chrono::sec
     return {};
 }
 
+// A display number held free for as long as this lives: no server's socket, and a lock file
+// naming this process, which makes an X server started meanwhile refuse the number (it sees
+// the number in use by a live process) and other test runs pass it by.
+class held_display_number {
+  public:
+    held_display_number() {
+        for (int n = 300; n < 1000 && name_.empty(); ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(socket.c_str(), F_OK) == 0) continue;
+            const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0) continue;
+            char pid[16];
+            const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+            const bool written = write(fd, pid, length) == length;
+            close(fd);
+            if (!written || access(socket.c_str(), F_OK) == 0) {
+                unlink(lock.c_str());
+                continue;
+            }
+            lock_ = lock;
+            name_ = ":" + std::to_string(n);
+        }
+    }
+    ~held_display_number() {
+        if (!lock_.empty()) unlink(lock_.c_str());
+    }
+    held_display_number(const held_display_number&) = delete;
+    held_display_number& operator=(const held_display_number&) = delete;
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string lock_;
+    std::string name_;
+};
+
 TEST(spine, without_an_x_server_the_game_ends_with_a_non_zero_code) {
-    // A display number no server uses: its socket does not exist.
-    const std::optional<int> code = run_with_display(":187", std::chrono::seconds(20));
+    const held_display_number free_display;
+    ASSERT_FALSE(free_display.name().empty()) << "no display number could be held free";
+    const std::optional<int> code = run_with_display(free_display.name(), std::chrono::seconds(20));
     ASSERT_TRUE(code.has_value()) << "the program hung or died from a signal";
     EXPECT_NE(*code, 0);
 }
