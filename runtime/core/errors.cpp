@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "runtime/core/message_box.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/platform/clock.h"
-#include "runtime/core/message_box.h"
 #include "runtime/platform/process.h"
 
 namespace gh {
@@ -92,8 +92,7 @@ void report_error() {
         message_box(caption, text, box_buttons::ok);
         platform::end_process(0);
     }
-    if (message_box(caption, text, box_buttons::yes_no) ==
-        box_answer::no) {
+    if (message_box(caption, text, box_buttons::yes_no) == box_answer::no) {
         shared.exit_requested = 1;
         park_program_thread();
     }

@@ -22,8 +22,9 @@ struct frame_choice {
 ring_view look_at_ring();
 bool take_newest_frame(const ring_view& seen, frame_choice& result);
 
-// Set by a front-end whose picture settings changed (the window's toggle_full_screen); cleared by the frame builder after each
-// completed build (display or program thread). Makes graphics pages convert again.
+// Set by a front-end whose picture settings changed (the window's toggle_full_screen); cleared by
+// the frame builder after each completed build (display or program thread). Makes graphics pages
+// convert again.
 extern std::atomic<int32_t> display_settings_changed;
 
 } // namespace gh

@@ -34,8 +34,8 @@ int32_t window_key_code(window_key key, key_modifiers modifiers) {
     return 0;
 }
 
-void window_key_feed::key_event(uint8_t keycode, window_key key,
-                                key_modifiers modifiers, bool down) {
+void window_key_feed::key_event(uint8_t keycode, window_key key, key_modifiers modifiers,
+                                bool down) {
     const int32_t code = window_key_code(key, modifiers);
     int32_t& pressed = pressed_[keycode];
     if (down) {

@@ -15,8 +15,7 @@ int32_t window_key_code(window_key key, key_modifiers modifiers);
 // Runs on the key source's thread only.
 class window_key_feed final : public window_key_sink {
   public:
-    void key_event(uint8_t keycode, window_key key, key_modifiers modifiers,
-                   bool down) override;
+    void key_event(uint8_t keycode, window_key key, key_modifiers modifiers, bool down) override;
     void focus_lost() override;
     void focus_gained(modifier_keys_down down) override;
 

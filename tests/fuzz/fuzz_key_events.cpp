@@ -18,9 +18,9 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/keyboard_state.h"
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
-#include "runtime/input/keyboard_state.h"
 #include "runtime/strings/text_string.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -49,9 +49,7 @@ class fuzz_keyboard final : public keyboard_state {
     bool caps_lock_on() override { return caps; }
     bool num_lock_on() override { return num; }
     bool scroll_lock_on() override { return scroll; }
-    bool is_down(physical_key key) override {
-        return (held >> static_cast<unsigned>(key)) & 1u;
-    }
+    bool is_down(physical_key key) override { return (held >> static_cast<unsigned>(key)) & 1u; }
     bool caps = false, num = false, scroll = false;
     unsigned held = 0;
 };
@@ -256,8 +254,7 @@ class runner {
             const uint32_t sym = some_keysym(in_);
             const uint32_t plain = in_.byte() & 1 ? sym : some_keysym(in_);
             const uint8_t bits = in_.byte();
-            const key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0,
-                                                    (bits & 4) != 0};
+            const key_modifiers modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
             const uint8_t keycode = in_.byte() % 8;
             const bool press = in_.byte() & 1;
             window_key(keycode, platform::decode_key_symbol(sym, plain), modifiers, press);
@@ -344,8 +341,7 @@ class runner {
     // The feed's rule: a press gives the key's code, first taking back a different code the
     // same key still holds; a release takes back the press's code, or the key's own code
     // when the window never saw the press and the code is held.
-    void window_key(uint8_t keycode, window_key key, key_modifiers modifiers,
-                    bool press) {
+    void window_key(uint8_t keycode, window_key key, key_modifiers modifiers, bool press) {
         const int32_t code = window_key_code(key, modifiers);
         int32_t& pressed = pressed_[keycode];
         auto call = [&] { feed_.key_event(keycode, key, modifiers, press); };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "runtime/core/low_memory.h"
+#include "runtime/core/message_box.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/fonts/fonts.h"
 #include "runtime/platform/clock.h"
-#include "runtime/core/message_box.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/text_output.h"
 #include "runtime/strings/text_string.h"
@@ -40,10 +40,8 @@ class instant_clock final : public platform::clock_source {
 // No output operation should ask anything; answer as the player who goes on.
 class quiet_boxes final : public message_box_backend {
   public:
-    box_answer show(std::string_view, std::string_view,
-                              box_buttons buttons) override {
-        return buttons == box_buttons::ok ? box_answer::ok
-                                                    : box_answer::yes;
+    box_answer show(std::string_view, std::string_view, box_buttons buttons) override {
+        return buttons == box_buttons::ok ? box_answer::ok : box_answer::yes;
     }
 };
 

@@ -19,8 +19,7 @@ class box_recorder final : public message_box_backend {
     box_recorder() { set_message_box_backend(this); }
     ~box_recorder() override { set_message_box_backend(nullptr); }
 
-    box_answer show(std::string_view caption, std::string_view text,
-                              box_buttons buttons) override {
+    box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) override {
         std::lock_guard lock(mutex_);
         boxes_.push_back({std::string(caption), std::string(text), buttons});
         return buttons == box_buttons::ok ? box_answer::ok : answer;

@@ -208,13 +208,19 @@ describe('the page around the game', () => {
     }
   });
 
+  // In a context of its own: a page opened in the default context right after another test
+  // closed its context could meet that context's session still going away in the browser.
   test('a browser without SharedArrayBuffer gets one sentence', async () => {
-    const page = await chromium.browser.newPage();
-    await page.evaluateOnNewDocument(() => { delete window.SharedArrayBuffer; });
-    await page.goto(server.url);
-    await page.waitForSelector('#missing:not([hidden])', { timeout: deadline });
-    assert.match(await page.$eval('#missing', (e) => e.textContent),
-      /^Gravenhold cannot run in this browser: it does not offer WebAssembly threads .*\.$/);
-    await page.close();
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(() => { delete window.SharedArrayBuffer; });
+      await page.goto(server.url);
+      await page.waitForSelector('#missing:not([hidden])', { timeout: deadline });
+      assert.match(await page.$eval('#missing', (e) => e.textContent),
+        /^Gravenhold cannot run in this browser: it does not offer WebAssembly threads .*\.$/);
+    } finally {
+      await context.close();
+    }
   });
 });

@@ -38,7 +38,7 @@ export async function launch() {
 
 // The VGA 8 x 16 font and code page 437, read from the generated table the runtime is built from.
 function loadFont() {
-  const source = readFileSync(join(root, 'runtime', 'display', 'fonts', 'font_data.cpp'), 'utf8');
+  const source = readFileSync(join(root, 'runtime', 'fonts', 'font_data.cpp'), 'utf8');
   const table = (name) => {
     const body = source.slice(source.indexOf(name)).split('{')[1].split('}')[0];
     return body.match(/0x[0-9A-Fa-f]+/g).map((v) => parseInt(v, 16));

@@ -1,8 +1,8 @@
 // The X server going away under the game (a logout, a dropped forwarding, a crash): wherever
 // the game waits, the process ends within a second with exit code 1, not by a signal and
 // without hanging. Each round kills an X server of the test's own, with a window manager.
-#include "tests/window/reliability_game.h"
 #include "tests/support/x11_private_server.h"
+#include "tests/window/reliability_game.h"
 
 namespace gh::testing {
 namespace {

@@ -11,7 +11,6 @@ namespace gh {
 
 namespace {
 
-
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (;;) {

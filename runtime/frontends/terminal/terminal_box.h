@@ -13,11 +13,10 @@
 namespace gh {
 
 // The bytes that draw the box in the middle of an area of the given size at the top left.
-std::string box_picture(std::string_view caption, std::string_view text,
-                        box_buttons buttons, int32_t width, int32_t height);
+std::string box_picture(std::string_view caption, std::string_view text, box_buttons buttons,
+                        int32_t width, int32_t height);
 
 // The answer a key gives, or none when the key does not answer the box.
-std::optional<box_answer> box_answer_for(const platform::terminal_key& key,
-                                                   box_buttons buttons);
+std::optional<box_answer> box_answer_for(const platform::terminal_key& key, box_buttons buttons);
 
 } // namespace gh

@@ -3,27 +3,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "runtime/core/message_box.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/frames/frame_builder.h"
+#include "runtime/frontends/terminal/terminal_box.h"
+#include "runtime/frontends/terminal/terminal_keys.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/keyboard_state.h"
-#include "runtime/core/message_box.h"
 #include "runtime/platform/process.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/page_cells.h"
 #include "runtime/screen/pages.h"
 #include "runtime/screen/typing_point.h"
-#include "runtime/frontends/terminal/terminal_box.h"
-#include "runtime/frontends/terminal/terminal_keys.h"
 
 namespace gh {
 

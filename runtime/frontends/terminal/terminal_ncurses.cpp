@@ -6,9 +6,9 @@
 // and the front-end writes its own bytes through a descriptor of its own that never blocks.
 #include "runtime/frontends/terminal/terminal.h"
 
-#include "runtime/platform/process.h"
 #include "runtime/frontends/terminal/terminal_handover.h"
 #include "runtime/frontends/terminal/terminal_sequences.h"
+#include "runtime/platform/process.h"
 
 #include <fcntl.h>
 #include <ncursesw/curses.h>

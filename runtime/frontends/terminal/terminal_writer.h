@@ -90,7 +90,6 @@ class terminal_writer {
 // Appends the ECMA-48 move of the cursor to a 0-based cell.
 void append_move(int32_t x, int32_t y, std::string& out);
 
-
 // The bytes that replace the picture with one line naming the 80 x 24 the game needs and how
 // to leave (Ctrl+C), cut to the terminal's width.
 std::string too_small_message(int32_t columns, int32_t rows);

@@ -8,7 +8,6 @@ namespace gh {
 
 namespace {
 
-
 constexpr window_key character(int32_t byte) {
     return {key_kind::character, byte};
 }

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "runtime/core/message_box.h"
 #include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
-#include "runtime/core/message_box.h"
 #include "runtime/platform/wake_word.h"
 
 namespace gh::platform {

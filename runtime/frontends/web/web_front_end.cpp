@@ -9,12 +9,12 @@
 
 #include "runtime/core/shared_words.h"
 #include "runtime/frontends/web/browser_keys.h"
-#include "runtime/input/key_events.h"
-#include "runtime/input/window_key_feed.h"
+#include "runtime/frontends/web/canvas_frames.h"
 #include "runtime/frontends/web/page_keyboard_state.h"
 #include "runtime/frontends/web/page_message_box.h"
 #include "runtime/frontends/web/page_wake.h"
-#include "runtime/frontends/web/canvas_frames.h"
+#include "runtime/input/key_events.h"
+#include "runtime/input/window_key_feed.h"
 
 namespace gh {
 
@@ -60,8 +60,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int modifiers, int locks,
                                        int down) {
     gh::platform::note_browser_lock_keys(locks & 1, locks & 2, locks & 4);
-    const key_modifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0,
-                                           (modifiers & 4) != 0};
+    const gh::key_modifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0};
     const gh::browser_key decoded = gh::decode_browser_key(code, key, held);
     gh::window_keys().key_event(decoded.physical, decoded.key, held, down != 0);
 }

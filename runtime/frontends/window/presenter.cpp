@@ -15,8 +15,8 @@
 #include "runtime/frontends/window/gl_state.h"
 #include "runtime/frontends/window/handle_list.h"
 #include "runtime/frontends/window/hardware_image.h"
-#include "runtime/platform/clock.h"
 #include "runtime/frontends/window/window_wake.h"
+#include "runtime/platform/clock.h"
 
 namespace gh {
 

@@ -16,15 +16,15 @@
 #include "runtime/frontends/window/gl_state.h"
 #include "runtime/frontends/window/hardware_image.h"
 #include "runtime/frontends/window/presenter.h"
+#include "runtime/frontends/window/window_wake.h"
+#include "runtime/frontends/window/x_display.h"
+#include "runtime/frontends/window/x_key_source.h"
 #include "runtime/frontends/window/x_keyboard_state.h"
 #include "runtime/frontends/window/x_message_box.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
-#include "runtime/frontends/window/x_key_source.h"
-#include "runtime/frontends/window/window_wake.h"
-#include "runtime/frontends/window/x_display.h"
 
 namespace gh {
 

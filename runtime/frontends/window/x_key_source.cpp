@@ -10,11 +10,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "runtime/frontends/window/x_key_source.h"
-#include "runtime/frontends/window/x_keysyms.h"
 #include "runtime/frontends/window/window_wake.h"
 #include "runtime/frontends/window/x_display.h"
+#include "runtime/frontends/window/x_key_source.h"
 #include "runtime/frontends/window/x_keymap.h"
+#include "runtime/frontends/window/x_keysyms.h"
 #include "runtime/frontends/window/x_open_connection.h"
 
 namespace gh::platform {

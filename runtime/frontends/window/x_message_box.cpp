@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/fonts/fonts.h"
 #include "runtime/core/message_box.h"
+#include "runtime/fonts/fonts.h"
 #include "runtime/frontends/window/x_message_box.h"
 #include "runtime/frontends/window/x_open_connection.h"
 

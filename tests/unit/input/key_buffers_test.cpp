@@ -5,8 +5,8 @@
 
 #include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
-#include "tests/unit/input/key_test_support.h"
 #include "tests/support/step_clock.h"
+#include "tests/unit/input/key_test_support.h"
 
 namespace gh {
 namespace {

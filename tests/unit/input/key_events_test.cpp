@@ -266,8 +266,8 @@ void run(const step& s, testing::fake_keyboard_state& keyboard, window_key_feed&
     // One key code per key: the symbols' low bytes differ for every key used here.
     const auto keycode = static_cast<uint8_t>(plain ^ (plain >> 8));
     const key_modifiers modifiers{.shift = (s.modifiers & shift) != 0,
-                                            .ctrl = (s.modifiers & ctrl) != 0,
-                                            .alt = (s.modifiers & alt) != 0};
+                                  .ctrl = (s.modifiers & ctrl) != 0,
+                                  .alt = (s.modifiers & alt) != 0};
     const auto bit = [&](int n) { return ((s.value >> n) & 1u) != 0; };
     for (int i = 0; i < s.times; ++i) {
         switch (s.what) {

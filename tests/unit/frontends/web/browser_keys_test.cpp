@@ -89,7 +89,7 @@ TEST(BrowserKeys, TableGivesTheWindowsKeyCodes) {
     for (const browser_case& c : browser_cases) {
         SCOPED_TRACE(std::string(c.code) + " / " + c.key);
         const key_modifiers held{(c.modifiers & shift) != 0, (c.modifiers & ctrl) != 0,
-                                           (c.modifiers & alt) != 0};
+                                 (c.modifiers & alt) != 0};
         const browser_key decoded = decode_browser_key(c.code, c.key, held);
         EXPECT_EQ(decoded.key, c.decoded);
         EXPECT_EQ(window_key_code(decoded.key, held), c.key_code);

@@ -21,12 +21,10 @@
 namespace gh {
 namespace {
 
-
 // Each report as a line of text, so that a failure shows the whole sequence.
 class recording_sink final : public window_key_sink {
   public:
-    void key_event(uint8_t, window_key key, key_modifiers modifiers,
-                   bool down) override {
+    void key_event(uint8_t, window_key key, key_modifiers modifiers, bool down) override {
         std::string line = down ? "down " : "up ";
         line += std::to_string(static_cast<int>(key.kind)) + ":" + std::to_string(key.value);
         if (modifiers.shift) line += " shift";

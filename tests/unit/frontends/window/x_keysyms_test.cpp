@@ -134,8 +134,8 @@ TEST(window_key_decoding, every_key_and_modifier_gives_its_decoding_and_code) {
         EXPECT_EQ(key.kind, c.key.kind);
         EXPECT_EQ(key.value, c.key.value);
         const key_modifiers modifiers{.shift = (c.modifiers & shift) != 0,
-                                                .ctrl = (c.modifiers & ctrl) != 0,
-                                                .alt = (c.modifiers & alt) != 0};
+                                      .ctrl = (c.modifiers & ctrl) != 0,
+                                      .alt = (c.modifiers & alt) != 0};
         EXPECT_EQ(window_key_code(key, modifiers), c.code);
     }
 }
