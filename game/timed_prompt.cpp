@@ -23,7 +23,10 @@ namespace {
 constexpr int32_t key_backspace = 8;
 constexpr int32_t key_enter = 13;
 constexpr int32_t key_blank = 32;
-constexpr int32_t row_and_column_given = 3;
+constexpr int32_t row_and_column_given = 3; // locate_cursor's flags: only the place changes
+// Where the countdown stands: the row and column its minutes start at.
+constexpr int32_t countdown_row = 2;
+constexpr int32_t countdown_column = 32;
 constexpr long double seconds_per_day = 86400.0L;
 
 bool types_into_command(float key_code) {
@@ -59,6 +62,11 @@ int32_t drop_key_hits(int32_t n, const statements& s) {
         ++dropped;
     }
     return dropped;
+}
+
+// Moves the print position, the cursor's look left as it is.
+void print_at(int32_t row, int32_t column) {
+    locate_cursor(row, column, 0, 0, 0, row_and_column_given);
 }
 
 [[noreturn]] void time_out(const statements& s) {
@@ -108,6 +116,87 @@ long double seconds_remaining() {
     return remaining;
 }
 
+namespace {
+
+// The codes waiting when a prompt begins: those typed ahead behind the last command's Enter are
+// kept (they come first in the ring), the rest are dropped.
+struct waiting_codes {
+    int32_t kept_left = 0;
+    int32_t to_drop = 0;
+};
+
+// Keys pressed before the prompt began are not part of the command, except the codes typed
+// ahead: the codes behind them go, now or (when some are kept) as the passes reach them, and
+// every press waiting goes now.
+waiting_codes drop_keys_pressed_before(const statements& s) {
+    const int32_t kept = std::min(game.typed_ahead, key_hits_waiting());
+    s.end();
+    waiting_codes codes{kept, key_hits_waiting() - kept};
+    s.end();
+    if (s.test(kept == 0)) {
+        drop_key_hits(codes.to_drop, s);
+        codes.to_drop = 0;
+    }
+    for (;;) {
+        read_key_press();
+        s.end();
+        if (s.test(read_key_press()->length == 0)) break;
+    }
+    return codes;
+}
+
+// Every code waiting when the pass begins is taken, up to an Enter, before the echo: the pass
+// that reads a key shows it, and no queue builds up behind the passes. Gives the last code
+// taken (0 for none).
+float take_waiting_codes(waiting_codes& codes, text_string* typed_text, const statements& s) {
+    float key_code = 0;
+    for (int32_t waiting = key_hits_waiting(); waiting > 0; --waiting) {
+        if (s.test(codes.kept_left == 0 && codes.to_drop > 0)) {
+            waiting -= drop_key_hits(std::min(codes.to_drop, waiting), s);
+            codes.to_drop = 0;
+            if (waiting <= 0) break;
+        }
+        key_code = static_cast<float>(read_key_hit());
+        s.end();
+        if (codes.kept_left > 0) --codes.kept_left;
+        edit_typed_text(typed_text, key_code, s);
+        if (s.test(key_code == key_enter)) break;
+    }
+    return key_code;
+}
+
+// The screen as the prompt began, with the typed text after the caller's "> ".
+void echo_typed_text(float prompt_row, float prompt_column, text_string* typed_text,
+                     const statements& s) {
+    copy_page(1, 0);
+    s.end();
+    print_at(static_cast<int32_t>(prompt_row), static_cast<int32_t>(prompt_column));
+    s.end();
+    print_line(typed_text);
+    s.end();
+    // A terminal shows its cursor, and a screen reader reads, where the typing goes on.
+    set_typing_point(static_cast<int32_t>(prompt_row),
+                     static_cast<int32_t>(prompt_column) + typed_text->length);
+}
+
+// The time left, printed where the countdown stands; gives the time left.
+long double show_countdown(text_string* seconds, const statements& s) {
+    const long double remaining = seconds_remaining();
+    s.end();
+    const countdown_parts parts = split_remaining(remaining);
+    s.end();
+    assign_string(seconds, seconds_text(parts.seconds_left));
+    s.end();
+    print_at(countdown_row, countdown_column);
+    s.end();
+    print_text(minutes_text(parts.minutes_left), false);
+    print_line(seconds);
+    s.end();
+    return remaining;
+}
+
+} // namespace
+
 text_string* timed_prompt() {
     const statements s;
     const float prompt_column = static_cast<float>(cursor_column());
@@ -120,69 +209,15 @@ text_string* timed_prompt() {
     // Keep the screen as it is now, with the caller's "> ", to start every pass from.
     copy_page(0, 1);
     s.end();
+    waiting_codes codes = drop_keys_pressed_before(s);
 
-    // Keys pressed before the prompt began are not part of the command, except the codes typed
-    // ahead behind the last command's Enter: those come first in the ring and are kept there.
-    const int32_t kept = std::min(game.typed_ahead, key_hits_waiting());
-    s.end();
-    int32_t to_drop = key_hits_waiting() - kept;
-    s.end();
-    if (s.test(kept == 0)) {
-        drop_key_hits(to_drop, s);
-        to_drop = 0;
-    }
-    for (;;) {
-        read_key_press();
-        s.end();
-        if (s.test(read_key_press()->length == 0)) break;
-    }
-
-    float key_code = 0;
-    int32_t kept_left = kept;
     for (;;) {
         // A key arriving ends the wait at once; without keys the passes keep 30 a second.
         limit_rate_or_key_hit(30);
         s.end();
-
-        // Every code waiting when the pass begins is taken, up to an Enter, before the echo:
-        // the pass that reads a key shows it, and no queue builds up behind the passes.
-        key_code = 0;
-        for (int32_t waiting = key_hits_waiting(); waiting > 0; --waiting) {
-            if (s.test(kept_left == 0 && to_drop > 0)) {
-                waiting -= drop_key_hits(std::min(to_drop, waiting), s);
-                to_drop = 0;
-                if (waiting <= 0) break;
-            }
-            key_code = static_cast<float>(read_key_hit());
-            s.end();
-            if (kept_left > 0) --kept_left;
-            edit_typed_text(typed_text, key_code, s);
-            if (s.test(key_code == key_enter)) break;
-        }
-
-        copy_page(1, 0);
-        s.end();
-        locate_cursor(static_cast<int32_t>(prompt_row), static_cast<int32_t>(prompt_column), 0, 0,
-                      0, row_and_column_given);
-        s.end();
-        print_line(typed_text);
-        s.end();
-        // A terminal shows its cursor, and a screen reader reads, where the typing goes on.
-        set_typing_point(static_cast<int32_t>(prompt_row),
-                         static_cast<int32_t>(prompt_column) + typed_text->length);
-
-        const long double remaining = seconds_remaining();
-        s.end();
-        const countdown_parts parts = split_remaining(remaining);
-        s.end();
-        assign_string(seconds, seconds_text(parts.seconds_left));
-        s.end();
-        locate_cursor(2, 32, 0, 0, 0, row_and_column_given);
-        s.end();
-        print_text(minutes_text(parts.minutes_left), false);
-        print_line(seconds);
-        s.end();
-
+        const float key_code = take_waiting_codes(codes, typed_text, s);
+        echo_typed_text(prompt_row, prompt_column, typed_text, s);
+        const long double remaining = show_countdown(seconds, s);
         if (s.test(remaining <= 0)) time_out(s);
         display_now();
         s.end();
@@ -191,7 +226,7 @@ text_string* timed_prompt() {
 
     // What the player typed behind the Enter waits for the next prompt. Codes still to be
     // dropped stand behind the typed-ahead ones, and whatever came after them goes with them.
-    game.typed_ahead = to_drop > 0 ? kept_left : key_hits_waiting();
+    game.typed_ahead = codes.to_drop > 0 ? codes.kept_left : key_hits_waiting();
     s.end();
     clear_typing_point();
     auto_display_on();

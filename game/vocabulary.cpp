@@ -30,9 +30,7 @@ bool command_matches(const vocabulary_row& row) {
     return equal && row.condition();
 }
 
-} // namespace
-
-const std::array<vocabulary_row, 14> vocabulary = {{
+const vocabulary_row rows[] = {
     {{"END", "QUIT", "EXIT", "Q"}, always, action::quit},
     {{"HELP", "H"}, always, action::help},
     {{"LOOK AROUND", "LOOK", "L"}, always, action::look},
@@ -47,7 +45,11 @@ const std::array<vocabulary_row, 14> vocabulary = {{
     {{"RETURN STATUE"}, holding_statue_in_crypt, action::return_statue},
     {{"LEAVE CRYPT"}, holding_statue_at_entrance, action::leave_crypt},
     {{"TAKE STATUE"}, statue_on_crypt_here, action::take_statue},
-}};
+};
+
+} // namespace
+
+const std::span<const vocabulary_row> vocabulary{rows};
 
 const vocabulary_row* find_row(const statements& s) {
     for (const vocabulary_row& row : vocabulary)

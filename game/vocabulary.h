@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "game/statement.h"
@@ -30,8 +31,8 @@ struct vocabulary_row {
     direction way{}; // which way action::go moves
 };
 
-// The rows in the order they are tested.
-extern const std::array<vocabulary_row, 14> vocabulary;
+// The rows in the order they are tested; as many as vocabulary.cpp lists.
+extern const std::span<const vocabulary_row> vocabulary;
 
 // Tests game.command against the rows in order, one statement per row, and gives the first
 // row that matches: equal to one of its texts, character for character, with its condition

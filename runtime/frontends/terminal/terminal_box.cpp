@@ -5,6 +5,7 @@
 
 #include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
+#include "runtime/frontends/terminal/escape_sequences.h"
 #include "runtime/frontends/terminal/terminal_writer.h"
 
 namespace gh {
@@ -47,7 +48,8 @@ std::string box_picture(std::string_view caption, std::string_view text, box_but
     int32_t y = std::max(0, (height - box_height) / 2);
 
     // Black on light grey, as the window's box; the cursor hidden while it is up.
-    std::string out = "\033[?25l\033[0;30;47m";
+    std::string out(sequences::dectcem_hide);
+    out += sequences::sgr_box;
     // One row inside the frame: body (body_width cells wide) padded with blanks.
     auto row = [&](std::string_view body, int32_t body_width) {
         append_move(left, y++, out);
@@ -80,7 +82,8 @@ std::string box_picture(std::string_view caption, std::string_view text, box_but
     append_move(left, y, out);
     out += "└";
     append_repeated("─", inner, out);
-    out += "┘\033[0m";
+    out += "┘";
+    out += sequences::sgr_reset;
     return out;
 }
 

@@ -4,6 +4,7 @@
 // keys: its output goes nowhere, so it never draws or changes the terminal's modes. The modes,
 // the alternate screen and the keypad mode are set and given back here (terminal_handover),
 // and the front-end writes its own bytes through a descriptor of its own that never blocks.
+#include "runtime/frontends/terminal/escape_sequences.h"
 #include "runtime/frontends/terminal/terminal.h"
 
 #include "runtime/frontends/terminal/terminal_handover.h"
@@ -301,7 +302,9 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
         // The cursor to the last row first, as full-screen programs leave it: where a terminal
         // without an alternate screen (GNU screen's default) has the shell go on.
         const std::string leave =
-            "\033[0m\033[?25h\033[999;1H\033[K" + capability("rmkx") + capability("rmcup");
+            std::string(sequences::sgr_reset) + std::string(sequences::dectcem_show) +
+            std::string(sequences::cup_last_row) + std::string(sequences::el_to_end) +
+            capability("rmkx") + capability("rmcup");
         terminal_handover::arm(s->output_fd, shell, program, leave, enter);
         tcsetattr(s->output_fd, TCSANOW, &program);
         write_within_limit(s->output_fd, enter);

@@ -4,6 +4,7 @@
 
 #include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
+#include "runtime/frontends/terminal/escape_sequences.h"
 
 namespace gh {
 
@@ -56,7 +57,7 @@ void append_number(int32_t n, std::string& out) {
 } // namespace
 
 void append_move(int32_t x, int32_t y, std::string& out) {
-    out += "\033[";
+    out += sequences::csi;
     append_number(y + 1, out);
     out += ';';
     append_number(x + 1, out);
@@ -109,7 +110,7 @@ void terminal_writer::append_rendition(const pen& wanted, std::string& out) {
     if (pen_.known && pen_.foreground == wanted.foreground &&
         pen_.background == wanted.background && pen_.blink == wanted.blink)
         return;
-    out += "\033[";
+    out += sequences::csi;
     std::size_t empty = out.size();
     auto separate = [&] {
         if (out.size() != empty) out += ';';
@@ -161,29 +162,38 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
     const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
     if (page.cells.size() < cell_bytes) return;
     const shown_rows rows = rows_to_show(page, terminal_rows_);
-    bool every_cell = !known_ || shown_.width != page.width || shown_.height != page.height ||
-                      shown_rows_ != rows ||
-                      !std::equal(page.palette, page.palette + 16, shown_.palette);
-    if (every_cell) {
-        out += "\033[0m\033[2J";
-        pen_ = pen{};
-        at_x_ = at_y_ = -1;
-        shown_.width = page.width;
-        shown_.height = page.height;
-        shown_.cells.assign(cell_bytes, 0);
-        std::copy(page.palette, page.palette + 16, shown_.palette);
-        shown_rows_ = rows;
-        known_ = true;
-    }
+    const bool every_cell = !known_ || shown_.width != page.width || shown_.height != page.height ||
+                            shown_rows_ != rows ||
+                            !std::equal(page.palette, page.palette + 16, shown_.palette);
+    if (every_cell) start_whole_picture(page, rows, out);
 
     // The cursor's row on the terminal; a cursor on a row left out is not shown.
     const int32_t cursor_row = page.cursor_y - rows.first;
     const bool visible = page.cursor_visible && cursor_row >= 0 && cursor_row < rows.count;
     if (!visible && cursor_ != cursor_state::hidden) {
-        out += "\033[?25l"; // before the cells, so the writing does not show it moving
+        out += sequences::dectcem_hide; // before the cells: the writing does not show it moving
         cursor_ = cursor_state::hidden;
     }
+    write_changed_cells(page, rows, every_cell, out);
+    if (visible) place_cursor(page.cursor_x, cursor_row, out);
+}
 
+void terminal_writer::start_whole_picture(const page_picture& page, const shown_rows& rows,
+                                          std::string& out) {
+    out += sequences::sgr_reset;
+    out += sequences::ed_whole_screen;
+    pen_ = pen{};
+    at_x_ = at_y_ = -1;
+    shown_.width = page.width;
+    shown_.height = page.height;
+    shown_.cells.assign(static_cast<std::size_t>(page.width) * page.height * 2, 0);
+    std::copy(page.palette, page.palette + 16, shown_.palette);
+    shown_rows_ = rows;
+    known_ = true;
+}
+
+void terminal_writer::write_changed_cells(const page_picture& page, const shown_rows& rows,
+                                          bool every_cell, std::string& out) {
     int32_t foreground[16];
     for (int32_t i = 0; i < 16; ++i)
         foreground[i] = colour_key(page.palette[i]);
@@ -210,15 +220,16 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
             at_y_ = row;
         }
     }
+}
 
-    if (!visible) return;
-    if (page.cursor_x != at_x_ || cursor_row != at_y_) {
-        append_move(page.cursor_x, cursor_row, out);
-        at_x_ = page.cursor_x;
-        at_y_ = cursor_row;
+void terminal_writer::place_cursor(int32_t x, int32_t row, std::string& out) {
+    if (x != at_x_ || row != at_y_) {
+        append_move(x, row, out);
+        at_x_ = x;
+        at_y_ = row;
     }
     if (cursor_ != cursor_state::shown) {
-        out += "\033[?25h";
+        out += sequences::dectcem_show;
         cursor_ = cursor_state::shown;
     }
 }
@@ -240,7 +251,10 @@ std::string too_small_message(int32_t columns, int32_t rows) {
         }
     if (static_cast<int32_t>(line.size()) > columns)
         line.resize(static_cast<std::size_t>(std::max(columns, 0)));
-    return "\033[0m\033[2J\033[H" + line;
+    std::string out(sequences::sgr_reset);
+    out += sequences::ed_whole_screen;
+    out += sequences::cup_home;
+    return out + line;
 }
 
 } // namespace gh

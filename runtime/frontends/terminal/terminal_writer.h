@@ -73,6 +73,12 @@ class terminal_writer {
     int32_t colour_key(uint32_t argb) const;
     void append_colour(int32_t key, bool background, std::string& out) const;
     void append_rendition(const pen& wanted, std::string& out);
+    // The parts of draw: forget what the terminal shows and clear it; write the cells that
+    // differ from what it shows (every cell after a clear); put the cursor where the page has it.
+    void start_whole_picture(const page_picture& page, const shown_rows& rows, std::string& out);
+    void write_changed_cells(const page_picture& page, const shown_rows& rows, bool every_cell,
+                             std::string& out);
+    void place_cursor(int32_t x, int32_t row, std::string& out);
 
     enum class cursor_state : uint8_t { unknown, hidden, shown };
 
