@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,51 +175,56 @@ void take_focus(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
 }
 
-} // namespace
-
-void set_message_box_owner(unsigned long x_window) {
-    owner_window.store(x_window);
-}
-
-bool show_x_dialog(std::string_view caption, std::string_view text, box_buttons buttons,
-                   box_answer& answer) {
-    Display* display = open_x_connection();
-    if (!display) return false;
-    const int screen = DefaultScreen(display);
-
-    const std::vector<std::string> lines = split_lines(text);
-    size_t longest = 0;
-    for (const auto& line : lines)
-        longest = std::max(longest, line.size());
-
+// Where everything of a box goes: its text lines, its buttons, its size.
+struct dialog_layout {
+    std::vector<std::string> lines;
     std::vector<button> row;
+    int width = 0;
+    int height = 0;
+};
+
+dialog_layout lay_out(std::string_view text, box_buttons buttons) {
+    dialog_layout layout;
+    layout.lines = split_lines(text);
+    size_t longest = 0;
+    for (const auto& line : layout.lines)
+        longest = std::max(longest, line.size());
     if (buttons == box_buttons::ok)
-        row = {{"OK", box_answer::ok, 0, 0}};
+        layout.row = {{"OK", box_answer::ok, 0, 0}};
     else
-        row = {{"Yes", box_answer::yes, 0, 0}, {"No", box_answer::no, 0, 0}};
-    const int buttons_w =
-        static_cast<int>(row.size()) * button_w + static_cast<int>(row.size() - 1) * button_gap;
-    const int width = std::max(static_cast<int>(longest) * glyph_w, buttons_w) + 2 * margin;
-    const int text_h = static_cast<int>(lines.size()) * glyph_h;
-    const int height = margin + text_h + margin + button_h + margin;
-    int bx = (width - buttons_w) / 2;
-    for (auto& b : row) {
+        layout.row = {{"Yes", box_answer::yes, 0, 0}, {"No", box_answer::no, 0, 0}};
+    const int count = static_cast<int>(layout.row.size());
+    const int buttons_w = count * button_w + (count - 1) * button_gap;
+    layout.width = std::max(static_cast<int>(longest) * glyph_w, buttons_w) + 2 * margin;
+    const int text_h = static_cast<int>(layout.lines.size()) * glyph_h;
+    layout.height = margin + text_h + margin + button_h + margin;
+    int bx = (layout.width - buttons_w) / 2;
+    for (auto& b : layout.row) {
         b.x = bx;
         b.y = margin + text_h + margin;
         bx += button_w + button_gap;
     }
+    return layout;
+}
 
-    canvas picture(width, height);
-    for (size_t i = 0; i < lines.size(); ++i)
-        picture.text(margin, margin + static_cast<int>(i) * glyph_h, lines[i], colour_text);
-    for (const auto& b : row) {
+canvas draw_dialog(const dialog_layout& layout) {
+    canvas picture(layout.width, layout.height);
+    for (size_t i = 0; i < layout.lines.size(); ++i)
+        picture.text(margin, margin + static_cast<int>(i) * glyph_h, layout.lines[i], colour_text);
+    for (const auto& b : layout.row) {
         picture.fill(b.x, b.y, button_w, button_h, colour_edge);
         picture.fill(b.x + 1, b.y + 1, button_w - 2, button_h - 2, colour_button);
         const int label_w = static_cast<int>(std::strlen(b.label)) * glyph_w;
         picture.text(b.x + (button_w - label_w) / 2, b.y + (button_h - glyph_h) / 2, b.label,
                      colour_text);
     }
+    return picture;
+}
 
+// A window of the box's fixed size in the middle of the screen, titled with the caption, with
+// the dialog hints; the close button arrives as WM_DELETE_WINDOW.
+Window open_dialog_window(Display* display, int screen, std::string_view caption, int width,
+                          int height) {
     const int root_w = DisplayWidth(display, screen);
     const int root_h = DisplayHeight(display, screen);
     Window window =
@@ -228,34 +234,49 @@ bool show_x_dialog(std::string_view caption, std::string_view text, box_buttons 
     const std::string title(caption);
     XStoreName(display, window, title.c_str());
     name_window_class(display, window);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()),
+    XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
     XSizeHints hints{};
     hints.flags = PMinSize | PMaxSize;
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
     XSetWMNormalHints(display, window, &hints);
-    Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom delete_window = atom(display, "WM_DELETE_WINDOW");
     XSetWMProtocols(display, window, &delete_window, 1);
     set_dialog_hints(display, window);
     XSelectInput(display, window,
                  ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
-    XImage* image = make_image(display, screen, picture, width, height);
-    if (!image) {
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-        return false;
-    }
-    XMapRaised(display, window);
-    GC gc = XCreateGC(display, window, 0, nullptr);
+    return window;
+}
 
-    const box_answer on_enter = row.front().answer;
-    const box_answer on_escape = dismissed_answer(buttons);
+// The answer a key gives, if it gives one: Enter and Space the first button, Escape goes on as
+// a box closed, Y and N answer a question.
+std::optional<box_answer> answer_of_key(KeySym key, const dialog_layout& layout,
+                                        box_buttons buttons) {
+    if (key == XK_Return || key == XK_KP_Enter || key == XK_space) return layout.row.front().answer;
+    if (key == XK_Escape) return dismissed_answer(buttons);
+    if (buttons == box_buttons::yes_no && (key == XK_y || key == XK_Y)) return box_answer::yes;
+    if (buttons == box_buttons::yes_no && (key == XK_n || key == XK_N)) return box_answer::no;
+    return std::nullopt;
+}
+
+std::optional<box_answer> answer_of_click(int x, int y, const dialog_layout& layout) {
+    std::optional<box_answer> answer;
+    for (const auto& b : layout.row)
+        if (x >= b.x && x < b.x + button_w && y >= b.y && y < b.y + button_h) answer = b.answer;
+    return answer;
+}
+
+// The box's events until it is answered: the picture put back on each expose, the focus taken
+// once it can be seen.
+box_answer wait_for_answer(Display* display, Window window, XImage* image,
+                           const dialog_layout& layout, box_buttons buttons) {
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    const Atom delete_window = atom(display, "WM_DELETE_WINDOW");
     bool focused = false;
-    bool done = false;
-    while (!done) {
+    std::optional<box_answer> answer;
+    while (!answer) {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
@@ -266,53 +287,48 @@ bool show_x_dialog(std::string_view caption, std::string_view text, box_buttons 
                 focused = true;
             }
             if (event.xexpose.count == 0)
-                XPutImage(display, window, gc, image, 0, 0, 0, 0, width, height);
+                XPutImage(display, window, gc, image, 0, 0, 0, 0, layout.width, layout.height);
             break;
-        case KeyPress: {
-            const KeySym key = XLookupKeysym(&event.xkey, 0);
-            if (key == XK_Return || key == XK_KP_Enter || key == XK_space) {
-                answer = on_enter;
-                done = true;
-            } else if (key == XK_Escape) {
-                answer = on_escape;
-                done = true;
-            } else if (buttons == box_buttons::yes_no && (key == XK_y || key == XK_Y)) {
-                answer = box_answer::yes;
-                done = true;
-            } else if (buttons == box_buttons::yes_no && (key == XK_n || key == XK_N)) {
-                answer = box_answer::no;
-                done = true;
-            }
+        case KeyPress:
+            answer = answer_of_key(XLookupKeysym(&event.xkey, 0), layout, buttons);
             break;
-        }
         case ButtonPress:
-            for (const auto& b : row) {
-                if (event.xbutton.x >= b.x && event.xbutton.x < b.x + button_w &&
-                    event.xbutton.y >= b.y && event.xbutton.y < b.y + button_h) {
-                    answer = b.answer;
-                    done = true;
-                }
-            }
+            answer = answer_of_click(event.xbutton.x, event.xbutton.y, layout);
             break;
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window) {
-                answer = on_escape;
-                done = true;
-            }
+            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
+                answer = dismissed_answer(buttons);
             break;
         default:
             break;
         }
     }
-
-    XDestroyImage(image); // frees its pixels too
     XFreeGC(display, gc);
+    return *answer;
+}
+
+// The box on a connection of its own, until answered; false when there is no display.
+bool show_x_dialog(std::string_view caption, std::string_view text, box_buttons buttons,
+                   box_answer& answer) {
+    Display* display = open_x_connection();
+    if (!display) return false;
+    const int screen = DefaultScreen(display);
+    const dialog_layout layout = lay_out(text, buttons);
+    const canvas picture = draw_dialog(layout);
+    const Window window = open_dialog_window(display, screen, caption, layout.width, layout.height);
+    XImage* image = make_image(display, screen, picture, layout.width, layout.height);
+    if (!image) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return false;
+    }
+    XMapRaised(display, window);
+    answer = wait_for_answer(display, window, image, layout, buttons);
+    XDestroyImage(image); // frees its pixels too
     XDestroyWindow(display, window);
     XCloseDisplay(display);
     return true;
 }
-
-namespace {
 
 class x_dialog_boxes final : public message_box_backend {
   public:
@@ -326,6 +342,10 @@ class x_dialog_boxes final : public message_box_backend {
 x_dialog_boxes dialog_boxes;
 
 } // namespace
+
+void set_message_box_owner(unsigned long x_window) {
+    owner_window.store(x_window);
+}
 
 message_box_backend& x_message_box() {
     return dialog_boxes;
