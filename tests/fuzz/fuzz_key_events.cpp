@@ -17,6 +17,7 @@
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
+#include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/keyboard_state.h"
 #include "runtime/input/window_key_feed.h"
@@ -31,15 +32,15 @@ namespace {
 constexpr std::size_t ring_capacity = 8191;
 
 constexpr int32_t code_zero_char = 200013;
-constexpr int32_t code_pause = 100019;
-constexpr int32_t code_num_lock = 100300;
-constexpr int32_t code_caps_lock = 100301;
-constexpr int32_t code_scroll_lock_key = 100302;
-constexpr int32_t code_shift_right = 100303, code_shift_left = 100304;
-constexpr int32_t code_ctrl_right = 100305, code_ctrl_left = 100306;
-constexpr int32_t code_alt_right = 100307, code_alt_left = 100308;
-constexpr int32_t code_system_request = 100317;
-constexpr int32_t code_break = 100318;
+constexpr int32_t code_pause = key_code::pause;
+constexpr int32_t code_num_lock = key_code::num_lock;
+constexpr int32_t code_caps_lock = key_code::caps_lock;
+constexpr int32_t code_scroll_lock_key = key_code::scroll_lock_key;
+constexpr int32_t code_shift_right = key_code::shift_right, code_shift_left = key_code::shift_left;
+constexpr int32_t code_ctrl_right = key_code::ctrl_right, code_ctrl_left = key_code::ctrl_left;
+constexpr int32_t code_alt_right = key_code::alt_right, code_alt_left = key_code::alt_left;
+constexpr int32_t code_system_request = key_code::system_request;
+constexpr int32_t code_break = key_code::break_key;
 constexpr int32_t code_scroll_lock_on = 200011;
 constexpr int32_t code_insert_mode = 200012;
 constexpr int32_t code_insert = 0x5200;

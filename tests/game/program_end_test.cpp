@@ -7,6 +7,7 @@
 
 #include "runtime/core/shared_words.h"
 #include "runtime/frames/frame_builder.h"
+#include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/image_record.h"
@@ -90,9 +91,9 @@ TEST_F(program_end, keys_typed_before_do_not_answer_it) {
     EXPECT_FALSE(runtime.finished());
 
     // Keys that make no key press do not answer it either.
-    key_down(100304); // Shift
-    key_up(100304);
-    key_down(100301); // Caps Lock switched on
+    key_down(key_code::shift_left); // Shift
+    key_up(key_code::shift_left);
+    key_down(key_code::caps_lock); // Caps Lock switched on
     ASSERT_TRUE(runtime.wait_for_polls(5));
     EXPECT_FALSE(runtime.finished());
 

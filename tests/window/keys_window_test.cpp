@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/input/key_codes.h"
 #include "tests/support/failed_test_capture.h"
 #include "tests/support/x11_window_harness.h"
 
@@ -287,7 +288,8 @@ struct key_case {
     std::vector<std::string> presses; // read_key_press texts, bytes in decimal
 };
 
-constexpr int32_t shift_l = 100304, ctrl_l = 100306, alt_l = 100308;
+constexpr int32_t shift_l = key_code::shift_left, ctrl_l = key_code::ctrl_left,
+                  alt_l = key_code::alt_left;
 
 // A key with a modifier: the modifier's press and release around the key's.
 key_case with(const char* name, unsigned long keysym, unsigned modifier, int32_t code,
@@ -514,7 +516,7 @@ TEST_F(keys_window_test, pause_holds_the_program_until_the_next_key_which_is_swa
     // The two releases, and no press: the key that ended the pause is swallowed. z comes only
     // once both releases are shown, so a stray entry would sit before its own.
     auto [releases, presses] = next_entries(2, 0, "the releases of Pause and x");
-    EXPECT_EQ(joined(releases), "[-100019 -120]");
+    EXPECT_EQ(joined(releases), "[-key_code::pause -120]");
     harness.tap(XK_z);
     expect_next({122, -122}, {"122"}, "z after the pause");
 }
@@ -559,17 +561,17 @@ TEST_F(keys_window_test, alt_enter_cycles_full_screen_and_reaches_the_program_as
 // ---- Caps Lock -----------------------------------------------------------------------------
 
 // Caps Lock has no key code of its own: the display thread follows the lock's state and records
-// the switch as a press of 100301 when it goes on and a release when it goes off. While it is
-// on, letters arrive in upper case, and Ctrl still turns a letter's control character back
-// into the lower-case letter (Caps Lock is no Shift).
+// the switch as a press of key_code::caps_lock when it goes on and a release when it goes off.
+// While it is on, letters arrive in upper case, and Ctrl still turns a letter's control character
+// back into the lower-case letter (Caps Lock is no Shift).
 TEST_F(keys_window_test, switching_caps_lock_records_100301_and_its_release) {
     harness.tap(XK_Caps_Lock);
-    expect_next({100301}, {}, "Caps Lock on");
+    expect_next({key_code::caps_lock}, {}, "Caps Lock on");
     harness.tap(XK_a);
     harness.tap(XK_a, key_control);
     expect_next({65, -65, ctrl_l, 97, -97, -ctrl_l}, {"65", "1"}, "a and Ctrl+a with Caps Lock on");
     harness.tap(XK_Caps_Lock);
-    expect_next({-100301}, {}, "Caps Lock off");
+    expect_next({-key_code::caps_lock}, {}, "Caps Lock off");
     harness.tap(XK_a);
     expect_next({97, -97}, {"97"}, "a with Caps Lock off");
 }

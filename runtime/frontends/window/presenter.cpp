@@ -314,33 +314,31 @@ bool render_commands_waiting() {
     return !last || last->next != 0;
 }
 
-void present_frame() {
-    presenter_state& p = presenter;
-    if (p.in_present) return;
-    p.in_present = true;
+namespace {
 
-    frame_choice choice = choose_frame();
-    if (choice.chosen < 0) {
-        p.in_present = false;
-        return;
-    }
-    const software_frame& frame = frame_ring[choice.chosen];
-    const int64_t built = last_built_order.load();
+// Shows the frame without drawing the whole picture when that is enough: nothing when nothing
+// changed, else only the rows that changed. False when the whole picture must be drawn.
+bool present_without_redraw(const software_frame& frame, const frame_choice& choice) {
     const present_kind kind = choose_present(facts_for(frame, choice));
-    if (kind == present_kind::nothing_changed) p.uploaded_order = frame.order();
-    const bool shown_in_part =
-        (kind == present_kind::changed_rows &&
-         present_changed_rows(frame, frame.damage_top, frame.damage_bottom)) ||
-        (kind == present_kind::changed_somewhere &&
-         present_changed_rows(frame, 0, frame.height - 1));
-    if (kind == present_kind::nothing_changed || shown_in_part) {
-        p.last_rendered_order = built;
-        p.in_present = false;
-        return;
+    switch (kind) {
+    case present_kind::nothing_changed:
+        presenter.uploaded_order = frame.order();
+        return true;
+    case present_kind::changed_rows:
+        return present_changed_rows(frame, frame.damage_top, frame.damage_bottom);
+    case present_kind::changed_somewhere:
+        return present_changed_rows(frame, 0, frame.height - 1);
+    case present_kind::whole_frame:
+        break;
     }
+    return false;
+}
 
-    // A frame of another size asks for a window of its size; a window of any other size is
-    // the window manager's or the player's and is kept: the picture is scaled into it.
+// Before a whole redraw: the window's size and mode brought up to the frame and the requests.
+// A frame of another size asks for a window of its size; a window of any other size is the
+// window manager's or the player's and is kept: the picture is scaled into it.
+void fit_window_to(const software_frame& frame) {
+    presenter_state& p = presenter;
     if (p.setting.mode == screen_mode::windowed && !p.mode_request && p.frame_width != 0 &&
         (frame.width != p.frame_width || frame.height != p.frame_height))
         window_system().reshape_window(frame.width, frame.height);
@@ -349,7 +347,12 @@ void present_frame() {
     p.redraw_needed = false;
     take_mode_request();
     compute_viewport();
+}
 
+// The whole picture: the frame, the render commands' layers, the letterbox bars; swapped at
+// once unless a pause holds the picture back.
+void draw_whole_picture(const software_frame& frame, const frame_choice& choice) {
+    presenter_state& p = presenter;
     set_render_dest(0);
     gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const bool is_new = choice.chosen != choice.previously_shown;
@@ -362,7 +365,6 @@ void present_frame() {
     run_render_commands(4);
     draw_letterbox_bars();
 
-    p.last_rendered_order = built;
     p.swap_held = shared.paused.load() != 0;
     // A whole frame is swapped, not copied: the swap follows a window whose size has just
     // changed, which a copy of the old size would not.
@@ -370,6 +372,24 @@ void present_frame() {
         p.back_buffer_current = false;
     else
         swap_whole_frame();
+}
+
+} // namespace
+
+void present_frame() {
+    presenter_state& p = presenter;
+    if (p.in_present) return;
+    p.in_present = true;
+    const frame_choice choice = choose_frame();
+    if (choice.chosen >= 0) {
+        const software_frame& frame = frame_ring[choice.chosen];
+        const int64_t built = last_built_order.load();
+        if (!present_without_redraw(frame, choice)) {
+            fit_window_to(frame);
+            draw_whole_picture(frame, choice);
+        }
+        p.last_rendered_order = built;
+    }
     p.in_present = false;
 }
 

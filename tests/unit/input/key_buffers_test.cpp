@@ -5,6 +5,7 @@
 
 #include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
+#include "runtime/input/key_codes.h"
 #include "tests/support/step_clock.h"
 #include "tests/unit/input/key_test_support.h"
 
@@ -199,7 +200,7 @@ TEST_F(key_buffers_test, waiting_for_a_key_press_ends_when_one_is_there_or_arriv
 TEST_F(key_buffers_test, timed_wait_without_a_time_ends_at_a_key_down_but_not_at_a_release) {
     const wait_case cases[] = {
         {"a letter", 'a', {-98, 97}, "a"},
-        {"Shift alone", 100304, {-98, 100304}, ""},
+        {"Shift alone", key_code::shift_left, {-98, key_code::shift_left}, ""},
     };
     for (const wait_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +235,7 @@ TEST_F(key_buffers_test, a_pause_during_timed_wait_holds_it_until_the_next_key_d
     testing::step_clock clock(1000, true);
     // Pause arrives while the wait sleeps, so that its next statement check is the one to see it.
     clock.on_sleep = [](int64_t number) {
-        if (number == 1) key_down(100019);
+        if (number == 1) key_down(key_code::pause);
     };
     testing::scoped_clock use(clock);
     std::atomic<bool> returned{false};

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/frontends/window/x_keysyms.h"
+#include "runtime/input/key_codes.h"
 #include "runtime/input/key_translation.h"
 #include "runtime/input/window_key_feed.h"
 #include "tests/unit/input/key_test_support.h"
@@ -83,29 +84,29 @@ const key_case key_cases[] = {
      .ring = {97, -97}, .presses = {{97, 30}}, .scans = {{30, 158}}},
     {.name = "ctrl_a_is_the_letter_in_the_ring_and_1_in_the_buffer",
      .steps = {{op::key, XK_Control_L}, {op::key, 'a', ctrl}},
-     .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x04, 0x01, 0x10}},
+     .ring = {key_code::ctrl_left, 97}, .presses = {{1, 30}}, .shift_bytes = {0x04, 0x01, 0x10}},
     {.name = "ctrl_shift_a_is_upper_case",
      .steps = {{op::key, XK_Shift_L}, {op::key, XK_Control_L}, {op::key, 'A', ctrl | shift, 1, 'a'}},
-     .ring = {100304, 100306, 65}, .presses = {{1, 30}}, .shift_bytes = {0x06, 0x01, 0x10}},
+     .ring = {key_code::shift_left, key_code::ctrl_left, 65}, .presses = {{1, 30}}, .shift_bytes = {0x06, 0x01, 0x10}},
     // Caps Lock makes the symbol upper case; only Shift makes Ctrl+A upper case.
     {.name = "ctrl_a_with_caps_lock_stays_lower_case",
      .start = {.caps = true},
      .steps = {{op::key, XK_Control_L}, {op::key, 'A', ctrl, 1, 'a'}},
-     .ring = {100306, 97}, .presses = {{1, 30}}, .shift_bytes = {0x44, 0x01, 0x10},
-     .held = {{100301, 100306, 97}}},
+     .ring = {key_code::ctrl_left, 97}, .presses = {{1, 30}}, .shift_bytes = {0x44, 0x01, 0x10},
+     .held = {{key_code::caps_lock, key_code::ctrl_left, 97}}},
     {.name = "alt_a_is_the_extended_code",
      .steps = {{op::key, XK_Alt_L}, {op::key, 'a', alt}},
-     .ring = {100308, 97}, .presses = {{0, 30}}, .shift_bytes = {0x08, 0x02, 0x10}},
+     .ring = {key_code::alt_left, 97}, .presses = {{0, 30}}, .shift_bytes = {0x08, 0x02, 0x10}},
     // Enter and M stay apart with Ctrl: the ring has Enter or the letter, the buffer the row's
     // Ctrl byte (10 or 13). A release takes back what its press gave.
     {.name = "ctrl_enter_is_enter_with_the_byte_10",
      .steps = {{op::key, XK_Control_R}, {op::key, XK_Return, ctrl}, {op::key_up, XK_Return, ctrl}},
-     .ring = {100305, 13, -13}, .presses = {{10, 28}}, .shift_bytes = {0x04, 0x00, 0x11},
-     .held = {{100305}}},
+     .ring = {key_code::ctrl_right, 13, -13}, .presses = {{10, 28}}, .shift_bytes = {0x04, 0x00, 0x11},
+     .held = {{key_code::ctrl_right}}},
     {.name = "ctrl_m_is_the_letter_with_the_byte_13",
      .steps = {{op::key, XK_Control_R}, {op::key, 'm', ctrl}, {op::key_up, 'm', ctrl}},
-     .ring = {100305, 109, -109}, .presses = {{13, 50}}, .shift_bytes = {0x04, 0x00, 0x11},
-     .held = {{100305}}},
+     .ring = {key_code::ctrl_right, 109, -109}, .presses = {{13, 50}}, .shift_bytes = {0x04, 0x00, 0x11},
+     .held = {{key_code::ctrl_right}}},
     {.name = "character_127_is_delete",
      .steps = {{op::key, XK_Delete}, {op::key_up, XK_Delete}},
      .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
@@ -114,77 +115,77 @@ const key_case key_cases[] = {
      .ring = {21248, -21248}, .presses = {{0, 83}}, .scans = {{83, 211}}},
     {.name = "shift_tab_is_back_tab",
      .steps = {{op::key, XK_Shift_L}, {op::key, XK_ISO_Left_Tab, shift, 1, XK_Tab}},
-     .ring = {100304, 9}, .presses = {{0, 15}}, .shift_bytes = {0x02, 0x00, 0x10}},
+     .ring = {key_code::shift_left, 9}, .presses = {{0, 15}}, .shift_bytes = {0x02, 0x00, 0x10}},
     {.name = "alt_with_space_tab_escape_makes_no_press",
      .steps = {{op::key, XK_Alt_R}, {op::key, ' ', alt}, {op::key, XK_Tab, alt}, {op::key, XK_Escape, alt}},
-     .ring = {100307, 32, 9, 27}, .presses = {}, .shift_bytes = {0x08, 0x00, 0x12}},
+     .ring = {key_code::alt_right, 32, 9, 27}, .presses = {}, .shift_bytes = {0x08, 0x00, 0x12}},
     {.name = "alt_enter_toggles_full_screen_and_records_nothing",
      .steps = {{op::key, XK_Alt_L}, {op::key, XK_Return, alt}},
-     .ring = {100308}, .presses = {}, .shift_bytes = {0x08, 0x02, 0x10}, .full_screen_toggles = 1},
+     .ring = {key_code::alt_left}, .presses = {}, .shift_bytes = {0x08, 0x02, 0x10}, .full_screen_toggles = 1},
     {.name = "shift_f11_keeps_its_code",
      .steps = {{op::key, XK_Shift_L}, {op::key, XK_F11, shift}},
-     .ring = {100304, 0x8500}, .presses = {{0, 0x85}}, .shift_bytes = {0x02, 0x00, 0x10}},
+     .ring = {key_code::shift_left, 0x8500}, .presses = {{0, 0x85}}, .shift_bytes = {0x02, 0x00, 0x10}},
     {.name = "accented_233_has_no_row",
      .steps = {{op::key, XK_eacute}},
      .ring = {233}, .presses = {{233, 0}}, .scans = no_scans},
     {.name = "shift_alone",
      .steps = {{op::key, XK_Shift_L}},
-     .ring = {100304}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10}, .scans = {{42}}},
+     .ring = {key_code::shift_left}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10}, .scans = {{42}}},
     {.name = "right_shift_pressed_and_released",
      .steps = {{op::key, XK_Shift_R}, {op::key_up, XK_Shift_R}},
-     .ring = {100303, -100303}, .presses = {}, .held = no_codes, .scans = {{54, 182}}},
+     .ring = {key_code::shift_right, -key_code::shift_right}, .presses = {}, .held = no_codes, .scans = {{54, 182}}},
     {.name = "held_letter_repeats_until_the_buffer_is_full",
      .steps = {{op::key, 'a', 0, 20}},
      .ring = std::vector<int32_t>(20, 97), .presses = times({97, 30}, 15),
      .held = {{97}}, .scans = {{30}}},
     {.name = "pause",
      .steps = {{op::key, XK_Pause}},
-     .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .held = {{100019}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .held = {{key_code::pause}},
      .paused = 1},
     {.name = "pause_twice_stays_paused",
-     .steps = {{op::down, 100019}, {op::down, 100019}},
+     .steps = {{op::down, key_code::pause}, {op::down, key_code::pause}},
      .ring = {}, .presses = {}, .shift_bytes = {0x00, 0x08, 0x10}, .paused = 1},
     {.name = "shift_that_ends_a_pause_is_swallowed_but_shows_as_held",
      .steps = {{op::key, XK_Pause}, {op::key_up, XK_Pause}, {op::key, XK_Shift_L}},
-     .ring = {-100019}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10},
-     .held = {{100304}}},
+     .ring = {-key_code::pause}, .presses = {}, .shift_bytes = {0x02, 0x00, 0x10},
+     .held = {{key_code::shift_left}}},
     {.name = "pause_then_a_letter_resumes_and_swallows_it",
-     .steps = {{op::down, 100019}, {op::up, 100019}, {op::key, 'x'}, {op::key_up, 'x'}},
-     .ring = {-100019, -120}, .presses = {}, .held = no_codes, .scans = {{173}}},
+     .steps = {{op::down, key_code::pause}, {op::up, key_code::pause}, {op::key, 'x'}, {op::key_up, 'x'}},
+     .ring = {-key_code::pause, -120}, .presses = {}, .held = no_codes, .scans = {{173}}},
     {.name = "ctrl_break_ends_the_program",
      .steps = {{op::key, XK_Control_L}, {op::key, XK_Break, ctrl, 1, XK_Pause}},
-     .ring = {100306}, .presses = {}, .shift_bytes = {0x04, 0x01, 0x10}, .exit_requested = 1},
+     .ring = {key_code::ctrl_left}, .presses = {}, .shift_bytes = {0x04, 0x01, 0x10}, .exit_requested = 1},
     {.name = "caps_lock_at_start",
      .start = {.caps = true},
-     .ring = {}, .presses = {}, .shift_bytes = {0x40, 0x00, 0x10}, .held = {{100301}}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x40, 0x00, 0x10}, .held = {{key_code::caps_lock}}},
     {.name = "caps_lock_at_start_then_off",
      .start = {.caps = true},
      .steps = {{op::caps, 0}, {op::mirror}},
-     .ring = {-100301}, .presses = {}, .held = no_codes, .scans = {{58, 186}}},
+     .ring = {-key_code::caps_lock}, .presses = {}, .held = no_codes, .scans = {{58, 186}}},
     {.name = "caps_lock_switched_on",
      .steps = {{op::caps, 1}, {op::mirror}, {op::mirror}, {op::key, 'A', 0, 1, 'a'}},
-     .ring = {100301, 65}, .presses = {{65, 30}}, .shift_bytes = {0x40, 0x00, 0x10},
-     .held = {{100301, 65}}},
+     .ring = {key_code::caps_lock, 65}, .presses = {{65, 30}}, .shift_bytes = {0x40, 0x00, 0x10},
+     .held = {{key_code::caps_lock, 65}}},
     {.name = "num_lock_with_ctrl_at_start_pauses",
      .start = {.num = true, .held = {physical_key::ctrl_left}},
-     .ring = {}, .presses = {}, .shift_bytes = {0x24, 0x01, 0x10}, .held = {{100306, 100300}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x24, 0x01, 0x10}, .held = {{key_code::ctrl_left, key_code::num_lock}},
      .paused = 1},
     // Num Lock is no key event: Ctrl counts only while held when the lamp is next read.
     {.name = "num_lock_read_with_ctrl_held_pauses",
      .steps = {{op::key, XK_Control_L}, {op::num, 1}, {op::mirror}},
-     .ring = {100306}, .presses = {}, .shift_bytes = {0x24, 0x01, 0x10}, .held = {{100306, 100300}},
+     .ring = {key_code::ctrl_left}, .presses = {}, .shift_bytes = {0x24, 0x01, 0x10}, .held = {{key_code::ctrl_left, key_code::num_lock}},
      .scans = {{29}}, .paused = 1},
     {.name = "num_lock_read_after_ctrl_let_go_is_plain_num_lock",
      .steps = {{op::key, XK_Control_L}, {op::num, 1}, {op::key_up, XK_Control_L, ctrl},
                {op::mirror}},
-     .ring = {100306, -100306, 100300}, .presses = {}, .shift_bytes = {0x20, 0x00, 0x10},
-     .held = {{100300}}, .scans = {{29, 157, 69}}},
+     .ring = {key_code::ctrl_left, -key_code::ctrl_left, key_code::num_lock}, .presses = {}, .shift_bytes = {0x20, 0x00, 0x10},
+     .held = {{key_code::num_lock}}, .scans = {{29, 157, 69}}},
     {.name = "keys_held_at_start",
      .start = {.scroll = true, .held = {physical_key::alt_right, physical_key::shift_left}},
-     .ring = {}, .presses = {}, .shift_bytes = {0x1A, 0x00, 0x12}, .held = {{200011, 100304, 100307}}},
+     .ring = {}, .presses = {}, .shift_bytes = {0x1A, 0x00, 0x12}, .held = {{200011, key_code::shift_left, key_code::alt_right}}},
     {.name = "scroll_lock_key_toggles_scroll_lock",
-     .steps = {{op::down, 100302}, {op::up, 100302}},
-     .ring = {100302, -100302}, .presses = {}, .shift_bytes = {0x10, 0x00, 0x10},
+     .steps = {{op::down, key_code::scroll_lock_key}, {op::up, key_code::scroll_lock_key}},
+     .ring = {key_code::scroll_lock_key, -key_code::scroll_lock_key}, .presses = {}, .shift_bytes = {0x10, 0x00, 0x10},
      .held = {{200011}}, .scans = {{70, 198}}},
     {.name = "scroll_lock_mirrored_without_event",
      .steps = {{op::scroll, 1}, {op::mirror}},
@@ -199,7 +200,7 @@ const key_case key_cases[] = {
      .ring = {20992, -20992, 20992, -20992}, .presses = times({0, 82}, 2), .held = no_codes},
     {.name = "shift_insert_keeps_the_mode",
      .steps = {{op::key, XK_Shift_L}, {op::key, XK_Insert, shift}},
-     .ring = {100304, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x80, 0x10}},
+     .ring = {key_code::shift_left, 20992}, .presses = {{0, 82}}, .shift_bytes = {0x02, 0x80, 0x10}},
     {.name = "character_0",
      .steps = {{op::down, 0}, {op::up, 0}},
      .ring = {200013, -200013}, .presses = {{0, 0}}, .held = no_codes},
@@ -214,12 +215,12 @@ const key_case key_cases[] = {
     {.name = "shift_let_go_before_the_letter",
      .steps = {{op::key, XK_Shift_L}, {op::key, 'A', shift, 1, 'a'}, {op::key_up, XK_Shift_L, shift},
                {op::key_up, 'a'}},
-     .ring = {100304, 65, -100304, -65}, .presses = {{65, 30}}, .held = no_codes},
+     .ring = {key_code::shift_left, 65, -key_code::shift_left, -65}, .presses = {{65, 30}}, .held = no_codes},
     {.name = "a_repeat_under_new_modifiers_ends_the_first_code",
      .steps = {{op::key, 'a'}, {op::key, XK_Shift_L}, {op::key, 'A', shift, 1, 'a'},
                {op::key_up, 'A', shift, 1, 'a'}},
-     .ring = {97, 100304, -97, 65, -65}, .presses = {{97, 30}, {65, 30}},
-     .shift_bytes = {0x02, 0x00, 0x10}, .held = {{100304}}},
+     .ring = {97, key_code::shift_left, -97, 65, -65}, .presses = {{97, 30}, {65, 30}},
+     .shift_bytes = {0x02, 0x00, 0x10}, .held = {{key_code::shift_left}}},
     {.name = "a_release_the_window_never_pressed_is_ignored",
      .steps = {{op::key_up, XK_Tab}},
      .ring = {}, .presses = {}, .held = no_codes},
@@ -231,21 +232,21 @@ const key_case key_cases[] = {
      .start = {.caps = true},
      .steps = {{op::key, XK_Insert}, {op::key_up, XK_Insert}, {op::key, XK_Alt_L},
                {op::key, 'a', alt}, {op::focus_out}, {op::key_up, 'a'}, {op::key_up, XK_Alt_L}},
-     .ring = {20992, -20992, 100308, 97, -100308, -97}, .presses = {{0, 82}, {0, 30}},
-     .shift_bytes = {0xC0, 0x00, 0x10}, .held = {{100301, 200012}}},
+     .ring = {20992, -20992, key_code::alt_left, 97, -key_code::alt_left, -97}, .presses = {{0, 82}, {0, 30}},
+     .shift_bytes = {0xC0, 0x00, 0x10}, .held = {{key_code::caps_lock, 200012}}},
     {.name = "focus_in_takes_the_modifiers_down",
      .steps = {{op::focus_in, 1u << 0 | 1u << 2}, {op::key, XK_Return, shift | ctrl}},
-     .ring = {100304, 100306, 13}, .presses = {{10, 28}}, .shift_bytes = {0x06, 0x01, 0x10}},
+     .ring = {key_code::shift_left, key_code::ctrl_left, 13}, .presses = {{10, 28}}, .shift_bytes = {0x06, 0x01, 0x10}},
     // Held at start-up, let go while another window had the keyboard.
     {.name = "focus_in_releases_a_modifier_that_is_up",
      .start = {.held = {physical_key::alt_left}},
      .steps = {{op::focus_in, 0}, {op::key, XK_Return}},
-     .ring = {-100308, 13}, .presses = {{13, 28}}, .held = {{13}}},
+     .ring = {-key_code::alt_left, 13}, .presses = {{13, 28}}, .held = {{13}}},
     // Alt+Tab into the window: the Alt taken at focus in is let go in the window, so the next
     // Enter is a plain Enter, not Alt+Enter.
     {.name = "focus_in_with_alt_down_then_alt_released_in_the_window",
      .steps = {{op::focus_in, 1u << 4}, {op::key_up, XK_Alt_L, alt}, {op::key, XK_Return}},
-     .ring = {100308, -100308, 13}, .presses = {{13, 28}}, .held = {{13}}, .scans = {{56, 184, 28}}},
+     .ring = {key_code::alt_left, -key_code::alt_left, 13}, .presses = {{13, 28}}, .held = {{13}}, .scans = {{56, 184, 28}}},
 };
 // clang-format on
 
@@ -255,7 +256,7 @@ std::atomic<int> alt_held_in_handler{0};
 void count_full_screen_toggle() {
     ++full_screen_toggles;
     // Runs outside the key lock: asking the key state here must not deadlock.
-    alt_held_in_handler = is_key_held(100308) | is_key_held(100307);
+    alt_held_in_handler = is_key_held(key_code::alt_left) | is_key_held(key_code::alt_right);
 }
 
 class key_sequence_test : public testing::keyboard_fixture,
@@ -357,9 +358,9 @@ TEST_F(key_events_test, every_key_down_wakes_a_timed_wait_and_no_release_does) {
         {"a letter", {}, {op::key, 'a'}, 1},
         {"a release", {{op::key, 'a'}}, {op::key_up, 'a'}, 0},
         {"Shift", {}, {op::key, XK_Shift_L}, 1},
-        {"Pause", {}, {op::down, 100019}, 1},
-        {"the key that resumes", {{op::down, 100019}}, {op::key, 'x'}, 1},
-        {"Break", {}, {op::down, 100318}, 1},
+        {"Pause", {}, {op::down, key_code::pause}, 1},
+        {"the key that resumes", {{op::down, key_code::pause}}, {op::key, 'x'}, 1},
+        {"Break", {}, {op::down, key_code::break_key}, 1},
         {"Alt+Enter", {{op::key, XK_Alt_L}}, {op::key, XK_Return, alt}, 1},
         {"Caps Lock switched on", {{op::caps, 1}}, {op::mirror}, 1},
         {"Caps Lock switched off", {{op::caps, 1}, {op::mirror}, {op::caps, 0}}, {op::mirror}, 0},
@@ -479,7 +480,8 @@ std::array<expected_row, 512> published_table() {
 TEST_F(key_events_test, every_row_and_variant_of_the_translation_table_is_as_published) {
     const std::array<expected_row, 512> table = published_table();
     const char* variant_names[4] = {"normal", "Shift", "Ctrl", "Alt"};
-    const int32_t modifier_keys[4] = {0, 100304, 100306, 100308};
+    const int32_t modifier_keys[4] = {0, key_code::shift_left, key_code::ctrl_left,
+                                      key_code::alt_left};
     int defined = 0;
     for (int index = 0; index < 512; ++index) {
         if (index == 256) continue; // code 0 is the character 0
@@ -521,12 +523,12 @@ TEST_F(key_events_test, every_row_and_variant_of_the_translation_table_is_as_pub
 
 // With more than one modifier held, Alt wins over Ctrl and Ctrl over Shift.
 TEST_F(key_events_test, alt_wins_over_ctrl_and_ctrl_over_shift) {
-    key_down(100304);
-    key_down(100306);
+    key_down(key_code::shift_left);
+    key_down(key_code::ctrl_left);
     key_down(9);
     EXPECT_EQ(key_press_entries(), (std::vector<key_press>{{0, 0x94}}));
     clear_key_buffers();
-    key_down(100308);
+    key_down(key_code::alt_left);
     key_down('a');
     EXPECT_EQ(key_press_entries(), (std::vector<key_press>{{0, 30}}));
 }
@@ -539,17 +541,20 @@ TEST_F(key_events_test, each_modifier_and_lock_key_sets_its_shift_state_bits) {
         std::vector<uint8_t> scans;
     };
     const modifier_case cases[] = {
-        {100303, {0x01, 0x00, 0x10}, {0x00, 0x00, 0x10}, {54, 182}},
-        {100304, {0x02, 0x00, 0x10}, {0x00, 0x00, 0x10}, {42, 170}},
-        {100305, {0x04, 0x00, 0x11}, {0x00, 0x00, 0x10}, {29, 157}},
-        {100306, {0x04, 0x01, 0x10}, {0x00, 0x00, 0x10}, {29, 157}},
-        {100307, {0x08, 0x00, 0x12}, {0x00, 0x00, 0x10}, {56, 184}},
-        {100308, {0x08, 0x02, 0x10}, {0x00, 0x00, 0x10}, {56, 184}},
-        {100300, {0x20, 0x00, 0x10}, {0x00, 0x00, 0x10}, {69, 197}},
-        {100301, {0x40, 0x00, 0x10}, {0x00, 0x00, 0x10}, {58, 186}},
-        {100302, {0x10, 0x10, 0x10}, {0x10, 0x00, 0x10}, {70, 198}}, // Scroll Lock stays on
+        {key_code::shift_right, {0x01, 0x00, 0x10}, {0x00, 0x00, 0x10}, {54, 182}},
+        {key_code::shift_left, {0x02, 0x00, 0x10}, {0x00, 0x00, 0x10}, {42, 170}},
+        {key_code::ctrl_right, {0x04, 0x00, 0x11}, {0x00, 0x00, 0x10}, {29, 157}},
+        {key_code::ctrl_left, {0x04, 0x01, 0x10}, {0x00, 0x00, 0x10}, {29, 157}},
+        {key_code::alt_right, {0x08, 0x00, 0x12}, {0x00, 0x00, 0x10}, {56, 184}},
+        {key_code::alt_left, {0x08, 0x02, 0x10}, {0x00, 0x00, 0x10}, {56, 184}},
+        {key_code::num_lock, {0x20, 0x00, 0x10}, {0x00, 0x00, 0x10}, {69, 197}},
+        {key_code::caps_lock, {0x40, 0x00, 0x10}, {0x00, 0x00, 0x10}, {58, 186}},
+        {key_code::scroll_lock_key,
+         {0x10, 0x10, 0x10},
+         {0x10, 0x00, 0x10},
+         {70, 198}}, // Scroll Lock stays on
         // System Request has no scan code; its bit goes with its release all the same.
-        {100317, {0x00, 0x04, 0x10}, {0x00, 0x00, 0x10}, {}},
+        {key_code::system_request, {0x00, 0x04, 0x10}, {0x00, 0x00, 0x10}, {}},
     };
     const uint8_t* memory = low_memory();
     auto bytes = [&] { return std::array<int, 3>{memory[0x417], memory[0x418], memory[0x496]}; };

@@ -14,13 +14,15 @@
 #include "runtime/frontends/terminal/terminal.h"
 #include "runtime/frontends/terminal/terminal_box.h"
 #include "runtime/frontends/terminal/terminal_keys.h"
+#include "runtime/input/key_codes.h"
 
 namespace gh {
 namespace {
 
 using platform::terminal_key;
 
-constexpr int32_t shift = 100304, ctrl = 100306, alt = 100308;
+constexpr int32_t shift = key_code::shift_left, ctrl = key_code::ctrl_left,
+                  alt = key_code::alt_left;
 
 // A terminal session of the given type reading from a pipe, as a keyboard would feed it.
 class keyboard_pipe {
@@ -99,9 +101,9 @@ TEST_P(terminal_types, sequences_become_the_windows_key_codes) {
         {"\x1b[Z", pressed(9, {shift})}, // Shift+Tab
         {"\x01", pressed('a', {ctrl})},
         {"\x1a", pressed('z', {ctrl})},
-        {"\x1c", pressed(28, {ctrl})}, // Ctrl+backslash
-        {"\x03", pressed(100318)},     // Ctrl+C is Ctrl+Break
-        {"\x1b", pressed(27)},         // Escape alone, after the library's wait
+        {"\x1c", pressed(28, {ctrl})},          // Ctrl+backslash
+        {"\x03", pressed(key_code::break_key)}, // Ctrl+C is Ctrl+Break
+        {"\x1b", pressed(27)},                  // Escape alone, after the library's wait
         {"\x1bx", pressed('x', {alt})},
         {"\x1b\r", pressed(13, {alt})}, // Alt+Enter
         {"\x1b\x01", pressed('a', {ctrl, alt})},
