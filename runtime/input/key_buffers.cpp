@@ -36,6 +36,9 @@ std::atomic<uint32_t> key_hit_arrivals{0};
 // and shutdown, to end the wait; the program thread only reads it).
 std::atomic<uint32_t> key_press_arrivals{0};
 
+// Set by a test only, before its producer runs.
+std::atomic<key_push_hook> push_hook{nullptr};
+
 // The key-press buffer lives in the emulated low memory, as the PC BIOS keeps it. Its head
 // byte is written by the reader only and its tail byte by the producer only.
 constexpr uint8_t first_slot = 30; // offsets relative to 0x400
@@ -75,6 +78,7 @@ void push_key_event(int32_t code) {
     ring.write_index.store(next, std::memory_order_release);
     key_hit_arrivals.fetch_add(1, std::memory_order_release);
     platform::wake_word_waiters(key_hit_arrivals);
+    if (const key_push_hook hook = push_hook.load(std::memory_order_relaxed)) hook(code);
 }
 
 void push_key_press(uint8_t ascii, uint8_t scan) {
@@ -89,6 +93,10 @@ void push_key_press(uint8_t ascii, uint8_t scan) {
     tail_byte().store(next, std::memory_order_release); // publish after the slot is written
     key_press_arrivals.fetch_add(1, std::memory_order_release);
     platform::wake_word_waiters(key_press_arrivals);
+}
+
+void set_key_push_hook(key_push_hook hook) {
+    push_hook.store(hook);
 }
 
 void clear_key_buffers() {

@@ -35,4 +35,10 @@ void wake_key_press_waiters();
 // Program thread: waits the seconds (or, without a duration, for a key only) or until a key-down.
 void timed_wait(int32_t seconds, bool has_duration);
 
+// Test seam, null in the program: called with each code once it is in the ring, on the
+// producer's thread (inside key_down's key lock), before the press that goes with it is pushed.
+// A test holds a push half-way there, to see what a reader does meanwhile. Costs one load.
+using key_push_hook = void (*)(int32_t code);
+void set_key_push_hook(key_push_hook hook);
+
 } // namespace gh

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -323,6 +324,48 @@ TEST_F(prompt, running_out_of_time_ends_the_program) {
     runtime.press('x');
     EXPECT_TRUE(runtime.wait_finished());
     EXPECT_EQ(shared.exit_requested.load(), 1);
+}
+
+// Pass by pass, with the program held between passes: every pass that finds time left shows
+// the countdown, the last minute's included, and the first that finds none shows the time-out.
+TEST_F(prompt, the_time_out_comes_with_the_first_pass_that_finds_no_time_left) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    // Past the first pass, whose display waits for the display pump: from the second on, a
+    // held pass sleeps only until the next one is due.
+    const std::string first_countdown = runtime.row(2);
+    ASSERT_TRUE(runtime.wait_until([&] { return runtime.row(2) != first_countdown; }));
+    ASSERT_TRUE(runtime.hold_program());
+    // While held the clock stands still, so this is what the pass before the hold found. Read
+    // here, not through inspect: the program writes nothing the reading needs while it is held,
+    // and the clock cannot be read from inside a hold's look.
+    const auto seconds_left = [] { return seconds_remaining(); };
+    const auto leave = [&](long double seconds) {
+        runtime.clock().advance(std::llround((seconds_left() - seconds) * 1000));
+    };
+
+    leave(59.9L); // the minutes show 0 from here on
+    ASSERT_TRUE(runtime.step_prompt_pass());
+    long double left = seconds_left();
+    ASSERT_GT(left, 59.0L);
+    EXPECT_NE(trimmed(runtime.row(1)), texts::time_out) << double(left);
+    EXPECT_NEAR(countdown_seconds(runtime.row(2)), double(left), 0.002) << runtime.row(2);
+
+    leave(0.25L); // a few passes of a thirtieth of a second each
+    for (int pass = 0; pass < 200; ++pass) {
+        ASSERT_TRUE(runtime.step_prompt_pass()) << pass;
+        left = seconds_left();
+        if (left <= 0) break;
+        EXPECT_NE(trimmed(runtime.row(1)), texts::time_out) << double(left);
+        EXPECT_NEAR(countdown_seconds(runtime.row(2)), double(left), 0.002) << runtime.row(2);
+    }
+    ASSERT_LE(left, 0.0L) << "the passes stopped coming";
+    // The pass cleared the screen for the time-out instead of showing a countdown.
+    EXPECT_EQ(countdown_seconds(runtime.row(2)), -1) << runtime.row(2);
+    runtime.release_program();
+    EXPECT_TRUE(runtime.wait_for_row(1, texts::time_out));
+    EXPECT_TRUE(runtime.wait_for_row(25, "Press any key to continue"));
+    EXPECT_EQ(answer_count(), 0u);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 // The key-hit ring and the key-press buffer: order, overflow, texts, the pending error, the
-// producer and reader on two threads, and timed_wait's wake-up.
+// producer and reader on two threads, a press read while its push is half-way, and timed_wait's
+// wake-up.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "runtime/core/atomic_view.h"
@@ -155,6 +162,79 @@ TEST_F(key_buffers_test, key_presses_cross_threads_whole_and_in_order) {
     }
     producer.join();
     EXPECT_EQ(read_key_text(), "");
+}
+
+// A push held half-way by the test seam: its code is in the ring, its press not yet in the
+// buffer, and the key lock is held until the test opens the gate.
+struct half_way_gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+};
+half_way_gate* gate = nullptr;
+
+void hold_the_enter_half_way(int32_t code) {
+    if (code != 13) return;
+    std::unique_lock lock(gate->mutex);
+    gate->reached = true;
+    gate->changed.notify_all();
+    gate->changed.wait(lock, [] { return gate->open; });
+}
+
+// True while the thread sleeps in the kernel (a contended lock, for one): its state in
+// /proc is S.
+bool thread_is_sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+// The command's Enter: the prompt reads its code from the ring, and the program then drops
+// the presses waiting before it shows a screen that takes any key. If the Enter's press were
+// still on its way it would land after the drop and answer that screen by itself; the drop
+// must wait for the push under way and take the press with it.
+TEST_F(key_buffers_test, a_press_read_while_its_push_is_half_way_waits_for_it) {
+    half_way_gate held;
+    gate = &held;
+    set_key_push_hook(hold_the_enter_half_way);
+    std::thread producer([] { key_down(13); });
+    {
+        std::unique_lock lock(held.mutex);
+        EXPECT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            return held.reached;
+        })) << "the seam was not called";
+    }
+    EXPECT_EQ(read_key_hit(), 13);
+
+    std::atomic<pid_t> reader_tid{0};
+    std::atomic<bool> dropped{false};
+    std::string dropped_presses;
+    std::thread reader([&] {
+        reader_tid = gettid();
+        for (std::string press; !(press = read_key_text()).empty();)
+            dropped_presses += press;
+        dropped = true;
+    });
+    // The gate opens once the drop is over (it did not wait) or the reader sleeps waiting for
+    // the push; a deadline only catches a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dropped && !(reader_tid != 0 && thread_is_sleeping(reader_tid)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(held.mutex);
+        held.open = true;
+    }
+    held.changed.notify_all();
+    producer.join();
+    reader.join();
+    set_key_push_hook(nullptr);
+    gate = nullptr;
+
+    EXPECT_EQ(dropped_presses, "\r") << "the drop did not wait for the Enter's press";
+    EXPECT_EQ(read_key_text(), "") << "the Enter's press is left to answer the next screen";
 }
 
 struct wait_case {

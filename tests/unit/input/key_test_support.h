@@ -29,8 +29,12 @@ class keyboard_fixture : public ::testing::Test {
         clear_key_buffers();
         reset_limit_rate();
         set_alt_enter_handler(nullptr);
+        set_key_push_hook(nullptr);
     }
-    void TearDown() override { set_alt_enter_handler(nullptr); }
+    void TearDown() override {
+        set_alt_enter_handler(nullptr);
+        set_key_push_hook(nullptr);
+    }
 
     fake_keyboard_state keyboard;
     scoped_fake_keyboard use_keyboard{keyboard};
