@@ -265,7 +265,11 @@ bool hosted_runtime::hold_program() {
 
 bool hosted_runtime::step_prompt_pass() {
     const std::string before = row(2);
-    for (int sleeps = 0; sleeps < 100; ++sleeps) {
+    // A pass's display_now sleeps a millisecond at a time until the display thread has built
+    // its frame, and on a loaded machine that thread may not run for hundreds of those sleeps,
+    // which pass at once here: real time, not a count of sleeps, says the pass is stuck.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
         if (!clock_.let_one_sleep_pass(std::chrono::seconds(20))) return false;
         if (row(2) != before) return true;
     }
