@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
   countdownSeconds, deadline, endText, launch, openGame, readScreen, serve, site, testSite,
-  typeLine, waitForRow, waitForScreen, waitForTurn,
+  typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
 } from './harness.mjs';
 
 let server, chromium;
@@ -73,10 +73,11 @@ describe('the game in a browser', () => {
     assert.equal(ending.row(1).length, 71);
     assert.equal(ending.row(5), 'Thank you for playing!');
     await expectAgreement(page);
+    assert.ok(page.workers().length > 0, 'the threads run in workers');
     await page.keyboard.press('Space');
     assert.match(await endText(page), /The game has ended\./);
     // Every worker is gone once the page says so.
-    await page.waitForFunction(() => Object.keys(PThread.pthreads).length === 0, { timeout: deadline });
+    await waitUntil(() => page.workers().length === 0, 'every worker to end');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
     await waitForRow(page, 6, 'brave enough to continue?');
     await page.close();
@@ -137,10 +138,9 @@ describe('the game in a browser', () => {
     await page.keyboard.type('west');
     await waitForRow(page, 18, '> WEST');
     await page.keyboard.down('Alt');
-    const losses = await page.evaluate(() => GH.focusLosses);
     const other = await chromium.browser.newPage();
     await other.bringToFront();
-    await page.waitForFunction((n) => GH.focusLosses > n, { timeout: deadline }, losses);
+    await page.waitForFunction(() => document.hidden || !document.hasFocus(), { timeout: deadline });
     await other.close();
     await page.bringToFront();
     // The Alt key came up in the other tab; this page never sees its release.
