@@ -5,7 +5,7 @@ import { readFileSync, readdirSync, cpSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, openGame, root, serve, site, waitForRow, waitForTurn, waitForScreen } from './harness.mjs';
+import { launch, openGame, root, serve, site, waitForTurn, waitForScreen } from './harness.mjs';
 
 const seconds = Number(process.env.GH_BENCH_SECONDS || 10);
 const keys = Number(process.env.GH_BENCH_KEYS || 50);

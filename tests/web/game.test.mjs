@@ -65,9 +65,9 @@ describe('the game in a browser', () => {
   test('a walk to the statue and the good ending, then the end text and Play again', async () => {
     const page = await openGame(chromium.browser, server.url);
     await page.keyboard.press('Space');
-    let moves = await walk(page, toCrypt);
+    const moves = await walk(page, toCrypt);
     assert.equal((await readScreen(page)).row(19), 'A gold statue catches your eye. Resting upon his crypt.');
-    moves = await walk(page, ['take statue'], moves);
+    await walk(page, ['take statue'], moves);
     await typeLine(page, 'return statue');
     const ending = await waitForRow(page, 25, 'Press any key to continue');
     assert.equal(ending.row(1).length, 71);
@@ -171,7 +171,7 @@ describe('the page around the game', () => {
   test('a box answered with Escape goes on; No ends the program', async () => {
     const boxes = await serve(testSite + '/error-box');
     try {
-      for (const [answer, after] of [['Escape', 'continued after the error'], ['No', null]]) {
+      for (const [answer, shown] of [['Escape', 'continued after the error'], ['No', null]]) {
         const page = await chromium.browser.newPage();
         await page.goto(boxes.url);
         await page.waitForSelector('#box[open]', { timeout: deadline });
@@ -179,8 +179,8 @@ describe('the page around the game', () => {
         assert.equal(await page.evaluate(() => document.activeElement.id), 'box-yes');
         if (answer === 'Escape') await page.keyboard.press('Escape');
         else await page.click('#box-no');
-        if (after) {
-          await waitForScreen(page, (s) => s.canvas.includes(after), after);
+        if (shown) {
+          await waitForScreen(page, (s) => s.canvas.includes(shown), shown);
           assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
         } else {
           assert.match(await endText(page), /The game has ended\./);
