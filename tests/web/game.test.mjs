@@ -137,14 +137,19 @@ describe('the game in a browser', () => {
     await waitForTurn(page, 0);
     await page.keyboard.type('west');
     await waitForRow(page, 18, '> WEST');
-    await page.keyboard.down('Alt');
+    // Alt goes down on this page, sent past puppeteer's keyboard, which would otherwise add Alt
+    // to the Enter below: a real keyboard's Enter after the release has no Alt.
+    const session = await page.createCDPSession();
+    await session.send('Input.dispatchKeyEvent',
+      { type: 'rawKeyDown', key: 'Alt', code: 'AltLeft', windowsVirtualKeyCode: 18, location: 1, modifiers: 1 });
     const other = await chromium.browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden || !document.hasFocus(), { timeout: deadline });
+    // Alt comes up in the other tab: this page never sees its release, and had to let it go
+    // when it lost the focus, or the Enter below is Alt+Enter.
+    await other.keyboard.up('Alt');
     await other.close();
     await page.bringToFront();
-    // The Alt key came up in the other tab; this page never sees its release.
-    await page.keyboard.up('Alt');
     await page.keyboard.press('Enter');
     await waitForTurn(page, 1);
     await page.close();
