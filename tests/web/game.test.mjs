@@ -155,6 +155,54 @@ describe('the game in a browser', () => {
     await page.close();
   });
 
+  test('Alt+Enter and the button step through the window\'s scalings; leaving full screen returns to the page', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    // Not 16:10, so that a stretched picture is not one of the picture's aspect.
+    await page.setViewport({ width: 900, height: 500 });
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 0);
+    // How the canvas is shown against the browser window, read once it has settled there.
+    const expectShown = (wanted, what) => page.waitForFunction((kind) => {
+      const { style } = document.getElementById('canvas');
+      const [w, h] = [parseFloat(style.width), parseFloat(style.height)];
+      const smooth = style.imageRendering === 'auto';
+      const pictureAspect = Math.abs(w / h - 1.6) < 0.01;
+      const whole = w === innerWidth && h === innerHeight && !pictureAspect;
+      const fitted = (w === innerWidth || h === innerHeight) && pictureAspect;
+      const shown = {
+        'in the page': w === 640 && h === 400 && !smooth && !document.fullscreenElement,
+        stretched: whole && !smooth,
+        'stretched and smooth': whole && smooth,
+        'aspect kept': fitted && !smooth,
+        'aspect kept and smooth': fitted && smooth,
+      };
+      return shown[kind];
+    }, { timeout: deadline }, wanted).catch(() => { throw new Error(what + ': not ' + wanted); });
+    const altEnter = async () => {
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+    };
+    await expectShown('in the page', 'at the start');
+    const cycle = ['stretched', 'stretched and smooth', 'aspect kept', 'aspect kept and smooth', 'in the page'];
+    for (const [i, wanted] of cycle.entries()) {
+      await altEnter();
+      await expectShown(wanted, 'Alt+Enter ' + (i + 1));
+    }
+    await page.click('#full-screen');
+    await expectShown('stretched', 'the button');
+    await altEnter();
+    await expectShown('stretched and smooth', 'Alt+Enter after the button');
+    // The browser leaves full screen by its own rule (Escape): the cycle starts again.
+    await page.evaluate(() => document.exitFullscreen());
+    await expectShown('in the page', 'full screen left');
+    await altEnter();
+    await expectShown('stretched', 'Alt+Enter after leaving full screen');
+    // None of it reached the prompt.
+    assert.equal((await readScreen(page)).row(18), '>');
+    await page.close();
+  });
+
   test('input events from an on-screen keyboard reach the game as keys', async () => {
     const page = await openGame(chromium.browser, server.url);
     const session = await page.createCDPSession();
