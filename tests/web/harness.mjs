@@ -28,7 +28,7 @@ export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), 'gh-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.GH_CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
+    headless: true,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--user-data-dir=' + profile],
