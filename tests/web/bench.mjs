@@ -95,9 +95,11 @@ try {
   });
   const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
 
+  // Every file of the site, the page's modules in page/ too.
   let raw = 0, gz = 0;
-  for (const f of readdirSync(site)) {
-    const data = readFileSync(join(site, f));
+  for (const f of readdirSync(site, { recursive: true, withFileTypes: true })) {
+    if (!f.isFile()) continue;
+    const data = readFileSync(join(f.parentPath ?? f.path, f.name));
     raw += data.length;
     gz += gzipSync(data, { level: 9 }).length;
   }
