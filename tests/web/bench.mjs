@@ -5,7 +5,7 @@ import { readFileSync, readdirSync, cpSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, openGame, root, serve, site, waitForRow, waitForTurn, waitForScreen } from './harness.mjs';
+import { launch, openGame, root, serve, site, waitForTurn, waitForScreen } from './harness.mjs';
 
 const seconds = Number(process.env.GH_BENCH_SECONDS || 10);
 const keys = Number(process.env.GH_BENCH_KEYS || 50);
@@ -43,7 +43,7 @@ async function measure(url, steps, { game = true } = {}) {
   try {
     let page;
     if (game) {
-      page = await openGame(chromium.browser, url);
+      page = await openGame(chromium.browser, url, { probe: true });
     } else {
       page = await chromium.browser.newPage();
       await page.goto(url, { waitUntil: 'load' });
@@ -64,7 +64,7 @@ try {
   const loads = [];
   for (let i = 0; i < 3; i++)
     loads.push(await measure(server.url, (page) => page.evaluate(() =>
-      GH.draws.find((d) => d.text.includes('brave enough to continue?')).time)));
+      window.ghProbe.draws.find((d) => d.text.includes('brave enough to continue?')).time)));
   const floorLoad = [];
   for (let i = 0; i < 3; i++)
     floorLoad.push(await measure(floor.url, (page) => page.evaluate(() =>
@@ -76,11 +76,13 @@ try {
     await page.keyboard.press('Space');
     await waitForTurn(page, 0);
     for (let i = 0; i < keys; i++) {
-      const before = await page.evaluate(() => GH.text.split('\n')[17]);
+      const before = await page.evaluate(() =>
+        document.getElementById('text-copy').textContent.split('\n')[17]);
       await page.keyboard.press(i % 2 ? 'Backspace' : 'KeyA');
       const ms = await page.waitForFunction((b) => {
-        const d = GH.draws.find((x) => x.time >= GH.lastKeyTime && x.text.split('\n')[17] !== b);
-        return d && d.time - GH.lastKeyTime;
+        const { draws, lastKeyTime } = window.ghProbe;
+        const d = draws.find((x) => x.time >= lastKeyTime && x.text.split('\n')[17] !== b);
+        return d && d.time - lastKeyTime;
       }, { timeout: 10000 }, before);
       latencies.push(await ms.jsonValue());
       await new Promise((r) => setTimeout(r, 40));
@@ -93,9 +95,11 @@ try {
   });
   const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
 
+  // Every file of the site, the page's modules in page/ too.
   let raw = 0, gz = 0;
-  for (const f of readdirSync(site)) {
-    const data = readFileSync(join(site, f));
+  for (const f of readdirSync(site, { recursive: true, withFileTypes: true })) {
+    if (!f.isFile()) continue;
+    const data = readFileSync(join(f.parentPath ?? f.path, f.name));
     raw += data.length;
     gz += gzipSync(data, { level: 9 }).length;
   }

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
   countdownSeconds, deadline, endText, launch, openGame, readScreen, serve, site, testSite,
-  typeLine, waitForRow, waitForScreen, waitForTurn,
+  typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
 } from './harness.mjs';
 
 let server, chromium;
@@ -65,18 +65,19 @@ describe('the game in a browser', () => {
   test('a walk to the statue and the good ending, then the end text and Play again', async () => {
     const page = await openGame(chromium.browser, server.url);
     await page.keyboard.press('Space');
-    let moves = await walk(page, toCrypt);
+    const moves = await walk(page, toCrypt);
     assert.equal((await readScreen(page)).row(19), 'A gold statue catches your eye. Resting upon his crypt.');
-    moves = await walk(page, ['take statue'], moves);
+    await walk(page, ['take statue'], moves);
     await typeLine(page, 'return statue');
     const ending = await waitForRow(page, 25, 'Press any key to continue');
     assert.equal(ending.row(1).length, 71);
     assert.equal(ending.row(5), 'Thank you for playing!');
     await expectAgreement(page);
+    assert.ok(page.workers().length > 0, 'the threads run in workers');
     await page.keyboard.press('Space');
     assert.match(await endText(page), /The game has ended\./);
     // Every worker is gone once the page says so.
-    await page.waitForFunction(() => Object.keys(PThread.pthreads).length === 0, { timeout: deadline });
+    await waitUntil(() => page.workers().length === 0, 'every worker to end');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
     await waitForRow(page, 6, 'brave enough to continue?');
     await page.close();
@@ -136,17 +137,69 @@ describe('the game in a browser', () => {
     await waitForTurn(page, 0);
     await page.keyboard.type('west');
     await waitForRow(page, 18, '> WEST');
-    await page.keyboard.down('Alt');
-    const losses = await page.evaluate(() => GH.focusLosses);
+    // Alt goes down on this page, sent past puppeteer's keyboard, which would otherwise add Alt
+    // to the Enter below: a real keyboard's Enter after the release has no Alt.
+    const session = await page.createCDPSession();
+    await session.send('Input.dispatchKeyEvent',
+      { type: 'rawKeyDown', key: 'Alt', code: 'AltLeft', windowsVirtualKeyCode: 18, location: 1, modifiers: 1 });
     const other = await chromium.browser.newPage();
     await other.bringToFront();
-    await page.waitForFunction((n) => GH.focusLosses > n, { timeout: deadline }, losses);
+    await page.waitForFunction(() => document.hidden || !document.hasFocus(), { timeout: deadline });
+    // Alt comes up in the other tab: this page never sees its release, and had to let it go
+    // when it lost the focus, or the Enter below is Alt+Enter.
+    await other.keyboard.up('Alt');
     await other.close();
     await page.bringToFront();
-    // The Alt key came up in the other tab; this page never sees its release.
-    await page.keyboard.up('Alt');
     await page.keyboard.press('Enter');
     await waitForTurn(page, 1);
+    await page.close();
+  });
+
+  test('Alt+Enter and the button step through the window\'s scalings; leaving full screen returns to the page', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    // Not 16:10, so that a stretched picture is not one of the picture's aspect.
+    await page.setViewport({ width: 900, height: 500 });
+    await page.keyboard.press('Space');
+    await waitForTurn(page, 0);
+    // How the canvas is shown against the browser window, read once it has settled there.
+    const expectShown = (wanted, what) => page.waitForFunction((kind) => {
+      const { style } = document.getElementById('canvas');
+      const [w, h] = [parseFloat(style.width), parseFloat(style.height)];
+      const smooth = style.imageRendering === 'auto';
+      const pictureAspect = Math.abs(w / h - 1.6) < 0.01;
+      const whole = w === innerWidth && h === innerHeight && !pictureAspect;
+      const fitted = (w === innerWidth || h === innerHeight) && pictureAspect;
+      const shown = {
+        'in the page': w === 640 && h === 400 && !smooth && !document.fullscreenElement,
+        stretched: whole && !smooth,
+        'stretched and smooth': whole && smooth,
+        'aspect kept': fitted && !smooth,
+        'aspect kept and smooth': fitted && smooth,
+      };
+      return shown[kind];
+    }, { timeout: deadline }, wanted).catch(() => { throw new Error(what + ': not ' + wanted); });
+    const altEnter = async () => {
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+    };
+    await expectShown('in the page', 'at the start');
+    const cycle = ['stretched', 'stretched and smooth', 'aspect kept', 'aspect kept and smooth', 'in the page'];
+    for (const [i, wanted] of cycle.entries()) {
+      await altEnter();
+      await expectShown(wanted, 'Alt+Enter ' + (i + 1));
+    }
+    await page.click('#full-screen');
+    await expectShown('stretched', 'the button');
+    await altEnter();
+    await expectShown('stretched and smooth', 'Alt+Enter after the button');
+    // The browser leaves full screen by its own rule (Escape): the cycle starts again.
+    await page.evaluate(() => document.exitFullscreen());
+    await expectShown('in the page', 'full screen left');
+    await altEnter();
+    await expectShown('stretched', 'Alt+Enter after leaving full screen');
+    // None of it reached the prompt.
+    assert.equal((await readScreen(page)).row(18), '>');
     await page.close();
   });
 
@@ -171,7 +224,7 @@ describe('the page around the game', () => {
   test('a box answered with Escape goes on; No ends the program', async () => {
     const boxes = await serve(testSite + '/error-box');
     try {
-      for (const [answer, after] of [['Escape', 'continued after the error'], ['No', null]]) {
+      for (const [answer, shown] of [['Escape', 'continued after the error'], ['No', null]]) {
         const page = await chromium.browser.newPage();
         await page.goto(boxes.url);
         await page.waitForSelector('#box[open]', { timeout: deadline });
@@ -179,8 +232,8 @@ describe('the page around the game', () => {
         assert.equal(await page.evaluate(() => document.activeElement.id), 'box-yes');
         if (answer === 'Escape') await page.keyboard.press('Escape');
         else await page.click('#box-no');
-        if (after) {
-          await waitForScreen(page, (s) => s.canvas.includes(after), after);
+        if (shown) {
+          await waitForScreen(page, (s) => s.canvas.includes(shown), shown);
           assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
         } else {
           assert.match(await endText(page), /The game has ended\./);

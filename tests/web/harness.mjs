@@ -28,7 +28,7 @@ export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), 'gh-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.GH_CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
+    headless: true,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--user-data-dir=' + profile],
@@ -83,13 +83,14 @@ function decodeCell(pixels, width, cx, cy) {
 // blanks cut in both).
 export async function readScreen(page) {
   const shot = await page.evaluate(() => {
-    if (typeof GH === 'undefined' || !GH) return { width: 0, height: 0, pixels: '', copy: '' };
     const canvas = document.getElementById('canvas');
+    const copy = document.getElementById('text-copy');
+    if (!canvas || !copy) return { width: 0, height: 0, pixels: '', copy: '' };
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000)
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, pixels: btoa(text), copy: GH.text };
+    return { width: canvas.width, height: canvas.height, pixels: btoa(text), copy: copy.textContent };
   });
   const pixels = Buffer.from(shot.pixels, 'base64');
   const canvas = [];
@@ -131,11 +132,40 @@ export const waitForTurn = (page, moves) =>
   waitForScreen(page, (s) => s.row(14) === 'Moves: ' + moves && countdownSeconds(s) > 0,
     'the turn screen of move ' + moves);
 
-// Opens the game and waits for its introduction.
-export async function openGame(browser, url) {
+// Waits until `check` (in node) holds, polling; `what` names it on the error.
+export async function waitUntil(check, what, ms = deadline) {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The page exposes nothing for tests: the bench watches it from beside. Records in
+// window.ghProbe the time of the last key pressed and the last draws with new text (the text
+// copy changes in the same task that puts the frame on the canvas).
+async function addDrawProbe(page) {
+  await page.evaluateOnNewDocument(() => {
+    const probe = { lastKeyTime: 0, draws: [] };
+    window.ghProbe = probe;
+    // Registered first, so called before the page's own key handler.
+    window.addEventListener('keydown', () => { probe.lastKeyTime = performance.now(); }, true);
+    document.addEventListener('DOMContentLoaded', () => {
+      const copy = document.getElementById('text-copy');
+      new MutationObserver(() => {
+        probe.draws.push({ time: performance.now(), text: copy.textContent });
+        if (probe.draws.length > 64) probe.draws.shift();
+      }).observe(copy, { childList: true, characterData: true, subtree: true });
+    });
+  });
+}
+
+// Opens the game and waits for its introduction; `probe` adds the bench's draw probe.
+export async function openGame(browser, url, { probe = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 500 });
   page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (probe) await addDrawProbe(page);
   await page.goto(url);
   await waitForRow(page, 6, 'brave enough to continue?');
   return page;

@@ -11,6 +11,7 @@
 #include "runtime/fonts/utf8.h"
 #include "runtime/frames/frame_builder.h"
 #include "runtime/frames/frame_choice.h"
+#include "runtime/frontends/web/page_bridge.h"
 #include "runtime/frontends/web/page_wake.h"
 #include "runtime/screen/image_record.h"
 #include "runtime/screen/page_cells.h"
@@ -64,9 +65,9 @@ void init_canvas_frames() {
 
 extern "C" {
 
-// On the animation frame after a wake: takes the newest ready frame, if any is newer than the one
-// shown, and the page's text with it. 1 when the canvas and the text copy are to be drawn anew.
-EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
+// On the animation frame after a wake: the newest ready frame, if any is newer than the one
+// shown, goes to the page with the page's text.
+EMSCRIPTEN_KEEPALIVE void gh_draw_frame() {
     using namespace gh;
     // Before the ring is looked at: a frame finished from now on asks for another draw.
     clear_page_draw_request();
@@ -76,9 +77,9 @@ EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
     frame_choice choice;
     while (!take_newest_frame(look_at_ring(), choice)) {
     }
-    if (choice.chosen < 0) return 0;
+    if (choice.chosen < 0) return;
     const software_frame& frame = frame_ring[choice.chosen];
-    if (frame.order() == canvas.shown_order) return 0;
+    if (frame.order() == canvas.shown_order) return;
     // Only the rows drawn anew since the frame shown, when this frame was copied from it.
     const bool same_size = frame.width == canvas.width && frame.height == canvas.height;
     canvas.dirty_top = 0;
@@ -103,27 +104,8 @@ EMSCRIPTEN_KEEPALIVE int gh_take_frame() {
         }
     }
     copy_page_text();
-    return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE const uint8_t* gh_frame_rgba() {
-    return gh::canvas.rgba.data();
-}
-EMSCRIPTEN_KEEPALIVE int gh_frame_width() {
-    return gh::canvas.width;
-}
-EMSCRIPTEN_KEEPALIVE int gh_frame_height() {
-    return gh::canvas.height;
-}
-// The rows that changed with the frame taken last (none when top > bottom).
-EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_top() {
-    return gh::canvas.dirty_top;
-}
-EMSCRIPTEN_KEEPALIVE int gh_frame_dirty_bottom() {
-    return gh::canvas.dirty_bottom;
-}
-EMSCRIPTEN_KEEPALIVE const char* gh_page_text() {
-    return gh::canvas.text.c_str();
+    page_bridge::show_frame(canvas.rgba.data(), canvas.width, canvas.height, canvas.dirty_top,
+                            canvas.dirty_bottom, canvas.text.c_str());
 }
 
 } // extern "C"

@@ -10,17 +10,18 @@
 #include "runtime/core/message_box.h"
 #include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
+#include "runtime/frontends/web/page_bridge.h"
+#include "runtime/frontends/web/page_codes.h"
 #include "runtime/platform/wake_word.h"
 
 namespace gh::platform {
 
 namespace {
 
-// 0 while a box waits; then what the page answered (page_answer). Written by the main thread.
+// 0 while a box waits; then what the page answered (page_box_answer). Written by the main
+// thread, read by the asking thread.
 std::atomic<uint32_t> answer_word{0};
 std::mutex one_box_at_a_time;
-
-enum page_answer : uint32_t { page_ok = 1, page_yes = 2, page_no = 3, page_dismissed = 4 };
 
 std::string utf8_of(std::string_view bytes) {
     std::string out;
@@ -37,18 +38,18 @@ bool show_page_dialog(std::string_view caption, std::string_view text, box_butto
     std::lock_guard hold(one_box_at_a_time);
     const std::string c = utf8_of(caption), t = utf8_of(text);
     answer_word = 0;
-    MAIN_THREAD_ASYNC_EM_ASM({ GH.showBox(UTF8ToString($0), UTF8ToString($1), $2); }, c.c_str(),
-                             t.c_str(), buttons == box_buttons::yes_no ? 1 : 0);
+    // c and t live until the answer, which comes after the page has shown them.
+    page_bridge::post_box(c.c_str(), t.c_str(), buttons == box_buttons::yes_no);
     while (answer_word.load() == 0)
         wait_for_word_change(answer_word, 0, 1000);
-    switch (answer_word.load()) {
-    case page_yes:
+    switch (static_cast<page_box_answer>(answer_word.load())) {
+    case page_box_answer::yes:
         answer = box_answer::yes;
         break;
-    case page_no:
+    case page_box_answer::no:
         answer = box_answer::no;
         break;
-    case page_dismissed:
+    case page_box_answer::dismissed:
         answer = dismissed_answer(buttons);
         break;
     default:
@@ -80,8 +81,7 @@ message_box_backend& page_message_box() {
 
 } // namespace gh::platform
 
-// The page's dialog closed: 1 OK, 2 Yes, 3 No, 4 closed without a choice (Escape).
-extern "C" EMSCRIPTEN_KEEPALIVE void gh_box_answered(int answer) {
+extern "C" EMSCRIPTEN_KEEPALIVE void gh_box_answered(int32_t answer) {
     gh::platform::answer_word = static_cast<uint32_t>(answer);
     gh::platform::wake_word_waiters(gh::platform::answer_word);
 }

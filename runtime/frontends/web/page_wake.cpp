@@ -2,9 +2,9 @@
 // time.
 #include "runtime/frontends/web/page_wake.h"
 
-#include <emscripten.h>
-
 #include <atomic>
+
+#include "runtime/frontends/web/page_bridge.h"
 
 namespace gh {
 
@@ -18,7 +18,7 @@ void clear_page_draw_request() {
 }
 
 void request_page_draw() {
-    if (!wake_posted.exchange(true)) MAIN_THREAD_ASYNC_EM_ASM({ GH.wake(); });
+    if (!wake_posted.exchange(true)) page_bridge::post_wake();
 }
 
 } // namespace gh

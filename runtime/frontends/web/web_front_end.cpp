@@ -1,6 +1,6 @@
 // The browser front-end: the browser's main thread in the window thread's place, the frames on
-// the page's 2D canvas (canvas_frames), the page's keys and dialog. The page's script (page.js)
-// calls the functions below.
+// the page's 2D canvas (canvas_frames), the page's keys and dialog. The page's script calls the
+// functions below (page_bridge.h lists every call both ways).
 #include "runtime/frontends/web/web_front_end.h"
 
 #include <emscripten.h>
@@ -10,11 +10,15 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/frontends/web/browser_keys.h"
 #include "runtime/frontends/web/canvas_frames.h"
+#include "runtime/frontends/web/page_bridge.h"
+#include "runtime/frontends/web/page_codes.h"
 #include "runtime/frontends/web/page_keyboard_state.h"
 #include "runtime/frontends/web/page_message_box.h"
+#include "runtime/frontends/web/page_scaling.h"
 #include "runtime/frontends/web/page_wake.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
+#include "runtime/platform/process.h"
 
 namespace gh {
 
@@ -22,12 +26,16 @@ namespace {
 
 // Alt+Enter runs inside the page's key handler, so the page may enter full screen for it.
 void on_alt_enter() {
-    EM_ASM({ GH.cycleScaling(); });
+    cycle_page_scaling();
 }
 
 class web_front_end final : public front_end {
   public:
-    bool open() override { return true; }
+    bool open() override {
+        // However the program ends, the page says so and ends the workers.
+        platform::set_process_end_hook(page_bridge::post_program_ended);
+        return true;
+    }
     keyboard_state* keyboard() override { return &platform::page_keyboard_state(); }
     message_box_backend* boxes() override { return &platform::page_message_box(); }
     void reset_presenting() override {
@@ -40,7 +48,8 @@ class web_front_end final : public front_end {
     // browser's event loop, which drives the canvas on animation frames and sends the keys.
     void run() override {
         shared.window_created = 1;
-        EM_ASM({ GH.started(); });
+        reset_page_scaling();
+        page_bridge::started();
         emscripten_exit_with_live_runtime();
     }
 };
@@ -55,27 +64,29 @@ std::unique_ptr<front_end> make_web_front_end() {
 
 extern "C" {
 
-// A keydown (down 1) or keyup (0) of the page. modifiers: 1 Shift, 2 Ctrl, 4 Alt; locks: 1
-// Caps Lock, 2 Num Lock, 4 Scroll Lock.
-EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int modifiers, int locks,
-                                       int down) {
-    gh::platform::note_browser_lock_keys(locks & 1, locks & 2, locks & 4);
-    const gh::key_modifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0};
-    const gh::browser_key decoded = gh::decode_browser_key(code, key, held);
-    gh::window_keys().key_event(decoded.physical, decoded.key, held, down != 0);
+EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int32_t modifiers,
+                                       int32_t locks, bool down) {
+    using namespace gh;
+    platform::note_browser_lock_keys((locks & page_lock::caps) != 0, (locks & page_lock::num) != 0,
+                                     (locks & page_lock::scroll) != 0);
+    const key_modifiers held{(modifiers & page_modifier::shift) != 0,
+                             (modifiers & page_modifier::ctrl) != 0,
+                             (modifiers & page_modifier::alt) != 0};
+    const browser_key decoded = decode_browser_key(code, key, held);
+    window_keys().key_event(decoded.physical, decoded.key, held, down);
 }
 
-// The page lost the focus (another tab, another window): every held key goes, as the window's.
+// Every held key goes, as the window's.
 EMSCRIPTEN_KEEPALIVE void gh_focus_lost() {
     gh::window_keys().focus_lost();
 }
 
-// The page has the focus again; the page cannot tell which modifiers are down until they move.
+// The page cannot tell which modifiers are down until they move.
 EMSCRIPTEN_KEEPALIVE void gh_focus_gained() {
     gh::window_keys().focus_gained({});
 }
 
-// The page is being closed or reloaded: the program ends in order, as on the window's close.
+// The program ends in order, as on the window's close.
 EMSCRIPTEN_KEEPALIVE void gh_close() {
     gh::shared.close_requests.fetch_or(1);
 }

@@ -1,5 +1,6 @@
-// The browser: ending the program stops the threads and leaves the page saying so; WebAssembly
-// has no x87 precision to set and its floating point never traps.
+// The browser: ending the program stops the calling thread; the browser front-end's hook tells
+// the page, which says so and ends the other threads. WebAssembly has no x87 precision to set
+// and its floating point never traps.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
@@ -16,15 +17,9 @@ void set_process_end_hook(void (*hook)()) {
     process_end_hook = hook;
 }
 
-void end_process(int code) {
+// A page has no exit code to give.
+void end_process(int) {
     if (process_end_hook) process_end_hook();
-    // The page shows its end text and ends every worker; the calling thread stops here.
-    MAIN_THREAD_ASYNC_EM_ASM(
-        {
-            GH.endProgram(
-                $0, function() { PThread.terminateAllThreads(); });
-        },
-        code);
     if (emscripten_is_main_runtime_thread()) emscripten_exit_with_live_runtime();
     pthread_exit(nullptr);
 }

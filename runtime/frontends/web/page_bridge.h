@@ -1,0 +1,55 @@
+// Every call between the program and the page, both ways, in one place. The page is the
+// object page/page.js makes (Module.page); the program reaches it only through the functions
+// below, whose JavaScript is in page_bridge.cpp. The page reaches the program only through the
+// exported functions at the end, which page/program.js wraps.
+#pragma once
+#include <cstdint>
+
+namespace gh::page_bridge {
+
+// Browser main thread only: the page is JavaScript of that thread.
+
+// The program runs: the page takes the codes of page_codes.h, then the keys and the drawing.
+void started();
+// The screen setting to show: full screen or in the page, aspect kept or stretched, smoothed.
+void set_scaling(bool full_screen, bool keep_aspect, bool smooth);
+// A new frame for the canvas: `rgba` is width x height pixels, R G B A bytes, of which rows
+// dirty_top..dirty_bottom changed (none when top > bottom); `text` the page's rows as UTF-8.
+void show_frame(const uint8_t* rgba, int32_t width, int32_t height, int32_t dirty_top,
+                int32_t dirty_bottom, const char* text);
+
+// Any thread: posted to the browser's main thread, and run at once when called there. A
+// worker never runs page code itself.
+
+// A frame is ready: the page draws on its next animation frame.
+void post_wake();
+// A box with OK, or with Yes and No; answered through gh_box_answered. The strings must live
+// until the answer comes.
+void post_box(const char* caption, const char* text, bool yes_no);
+// The program has ended: the page says so and ends every worker.
+void post_program_ended();
+
+} // namespace gh::page_bridge
+
+// The page's calls into the program (EMSCRIPTEN_KEEPALIVE), defined in the file named beside
+// each. Browser main thread, from the page's event handlers.
+extern "C" {
+// web_front_end.cpp: a keydown (down) or keyup of the page; `modifiers` and `locks` are
+// page_modifier and page_lock bits.
+void gh_key_event(const char* code, const char* key, int32_t modifiers, int32_t locks, bool down);
+// web_front_end.cpp: the page lost the focus (another tab, another window) or has it again.
+void gh_focus_lost();
+void gh_focus_gained();
+// web_front_end.cpp: the page is being closed or reloaded.
+void gh_close();
+// canvas_frames.cpp: on an animation frame after a wake; a frame newer than the one shown
+// comes back through show_frame.
+void gh_draw_frame();
+// page_message_box.cpp: the dialog closed with this page_box_answer.
+void gh_box_answered(int32_t answer);
+// page_scaling.cpp: the page's full-screen button, like Alt+Enter: the next setting of the
+// cycle comes back through set_scaling.
+void gh_cycle_scaling();
+// page_scaling.cpp: the browser left full screen by its own rule (Escape): back to the page.
+void gh_full_screen_left();
+}
