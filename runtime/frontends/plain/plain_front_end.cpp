@@ -120,6 +120,8 @@ bool same_file(int fd_a, int fd_b) {
 }
 
 void write_out(std::string_view bytes) {
+    // Before the bytes go out: a signal that ends the program once they are out must find it.
+    line_left_open.store(plain.transcript.line_open());
     while (!bytes.empty() && !plain.output_gone) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n > 0) {
@@ -130,10 +132,10 @@ void write_out(std::string_view bytes) {
             // Nobody reads what the game says any more: it ends.
             plain.output_gone = true;
             plain.ending = true;
+            line_left_open.store(false);
             shared.close_requests.fetch_or(1);
         }
     }
-    line_left_open.store(plain.transcript.line_open() && !plain.output_gone);
 }
 
 void read_input(int32_t timeout_ms) {
