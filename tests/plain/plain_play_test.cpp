@@ -197,6 +197,11 @@ TEST(plain_game, a_box_is_printed_with_its_choices_and_answered_with_a_line) {
                   "Unhandled Error #5: Line:7 Illegal function call Continue?\n");
     }
 
+    // Standard error where the output goes: the box in the output alone, once.
+    const piped_run together =
+        run_piped({"sh", "-c", "exec \"$0\" --plain 2>&1", error_box}, "y\n", utf8);
+    EXPECT_EQ(together.output, "before the error\n\n" + box + "\n\ncontinued after the error\n");
+
     piped_program critical({programs + "/e2e_critical_error", "--plain"}, utf8);
     ASSERT_TRUE(critical.wait_for_output("(Enter) "));
     critical.type("\n");
