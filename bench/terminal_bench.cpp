@@ -1,7 +1,8 @@
-// Whole-process figures of the game played in a terminal (a tmux of its own, no X): the bytes
-// it writes per second and its processor use while the prompt counts down, each the median
-// over the runs. The window's processor use at the prompt comes from process_bench in the
-// same scripts/bench run. Output: one CSV line per figure, "figure,value".
+// Whole-process figures of the game played in a terminal (a tmux of its own, no X) and as plain
+// lines (on pipes): the bytes each writes and its processor use while the prompt counts down,
+// each the median over the runs; in each run the two are measured one after the other. The
+// window's processor use at the prompt comes from process_bench in the same scripts/bench run.
+// Output: one CSV line per figure, "figure,value".
 //
 // usage: terminal_bench <game executable> [runs] [seconds]
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "bench/process_figures.h"
 #include "game/texts.h"
+#include "tests/support/pipe_harness.h"
 #include "tests/support/tmux_harness.h"
 
 namespace {
@@ -61,6 +63,29 @@ run_result measure(const std::string& game, double seconds) {
     return result;
 }
 
+// The game as plain lines, its prompt waiting: what it writes once the prompt is printed, per
+// minute, and its processor use.
+run_result measure_plain(const std::string& game, double seconds) {
+    run_result result;
+    gh::testing::piped_program plain({game, "--plain"}, {"LC_ALL=C.UTF-8"});
+    plain.type("\n"); // past the introduction
+    if (!plain.error().empty() || !plain.wait_for_output("> ")) {
+        std::fprintf(stderr, "terminal_bench: the plain prompt did not come\n");
+        return result;
+    }
+    const pid_t pid = plain.pid();
+    const double bytes_before = bytes_written(pid);
+    const double cpu_before = process_cpu_seconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    sleep_for_ms(seconds * 1000);
+    const double wall = ms_since(start) / 1000;
+    result.bytes_per_second = (bytes_written(pid) - bytes_before) / wall;
+    result.cpu_percent = 100 * (process_cpu_seconds(pid) - cpu_before) / wall;
+    plain.close_input();
+    plain.wait_for_exit();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,14 +95,19 @@ int main(int argc, char** argv) {
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const double seconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10;
-    std::vector<double> bytes, cpu;
+    std::vector<double> bytes, cpu, plain_bytes, plain_cpu;
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "terminal_bench: run %d of %d\n", run + 1, runs);
         const run_result r = measure(argv[1], seconds);
         bytes.push_back(r.bytes_per_second);
         cpu.push_back(r.cpu_percent);
+        const run_result p = measure_plain(argv[1], seconds);
+        plain_bytes.push_back(p.bytes_per_second * 60);
+        plain_cpu.push_back(p.cpu_percent);
     }
     std::printf("terminal_prompt_bytes_per_second,%.0f\n", median(bytes));
     std::printf("terminal_prompt_cpu_percent,%.2f\n", median(cpu));
+    std::printf("plain_prompt_bytes_per_minute,%.0f\n", median(plain_bytes));
+    std::printf("plain_prompt_cpu_percent,%.2f\n", median(plain_cpu));
     return 0;
 }

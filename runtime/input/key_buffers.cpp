@@ -8,6 +8,7 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/input/clocks.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/key_waits.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/wake_word.h"
 
@@ -130,6 +131,7 @@ void limit_rate_or_key_hit(double rate) {
     // and the wait then ends at once instead of sleeping past it.
     const uint32_t seen = key_hit_arrivals.load(std::memory_order_acquire);
     if (key_hits_waiting() != 0) return;
+    const key_wait_mark waiting(key_wait_kind::key_hit);
     limit_rate_or_wake(rate, key_hit_arrivals, seen);
 }
 
@@ -160,9 +162,14 @@ text_string* read_key_press() {
 
 void wait_for_key_press(int32_t ms) {
     const uint32_t seen = key_press_arrivals.load(std::memory_order_acquire);
-    if (head_byte().load(std::memory_order_relaxed) != tail_byte().load(std::memory_order_acquire))
-        return;
+    if (key_press_waiting()) return;
+    const key_wait_mark waiting(key_wait_kind::key_press);
     platform::wait_for_word_change(key_press_arrivals, seen, ms);
+}
+
+bool key_press_waiting() {
+    return head_byte().load(std::memory_order_acquire) !=
+           tail_byte().load(std::memory_order_acquire);
 }
 
 void wake_key_press_waiters() {
@@ -176,6 +183,8 @@ void timed_wait(int32_t seconds, bool has_duration) {
     double start = 0;
     if (has_duration) start = static_cast<double>(millisecond_clock());
     const double wait_ms = has_duration ? seconds * 1000.0 : 0;
+    // Without a time, or with one of 0 or less, only a key ends the wait.
+    const key_wait_mark waiting(wait_ms <= 0 ? key_wait_kind::key_down : key_wait_kind::pause);
     for (;;) {
         statement_check(0);
         if (shared.key_wake_flag.load()) return;

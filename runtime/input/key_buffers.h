@@ -16,7 +16,7 @@ void push_key_press(uint8_t ascii, uint8_t scan);
 void clear_key_buffers();
 // Program thread: the oldest code, or 0. Neither waits nor looks at the pending error.
 int32_t read_key_hit();
-// Program thread: the number of codes waiting in the key-hit ring.
+// Any thread: the number of codes waiting in the key-hit ring.
 int32_t key_hits_waiting();
 // Program thread: limit_rate(rate), except that it returns at once when a code is waiting in
 // the key-hit ring and as soon as one arrives, so that a loop which reads keys answers a key
@@ -29,6 +29,8 @@ text_string* read_key_press();
 // waiting already and as soon as one is pushed. Loops that wait for a key press call it
 // between reads, so they sleep instead of spinning.
 void wait_for_key_press(int32_t ms);
+// Any thread: whether a key press waits in the buffer.
+bool key_press_waiting();
 // Any thread: ends every wait_for_key_press now, without a key (shutdown: the waiting program
 // then comes to its statement check at once).
 void wake_key_press_waiters();

@@ -15,6 +15,9 @@
 #if defined(GH_WITH_TERMINAL)
 #include "runtime/frontends/terminal/terminal_front_end.h"
 #endif
+#if defined(GH_WITH_PLAIN)
+#include "runtime/frontends/plain/plain_front_end.h"
+#endif
 
 namespace gh {
 
@@ -34,8 +37,10 @@ class missing_front_end final : public front_end {
   public:
     explicit missing_front_end(front_end_kind kind) : kind_(kind) {}
     bool open() override {
-        std::fprintf(stderr, "Gravenhold was built without its %s.\n",
-                     kind_ == front_end_kind::window ? "window" : "terminal play");
+        const char* what = kind_ == front_end_kind::window     ? "window"
+                           : kind_ == front_end_kind::terminal ? "terminal play"
+                                                               : "plain text play";
+        std::fprintf(stderr, "Gravenhold was built without its %s.\n", what);
         return false;
     }
     frame_target frames() const override { return frame_target::cells_only; }
@@ -59,6 +64,8 @@ front_end_options take_front_end_options(int argc, char** argv) {
             options.forced = front_end_kind::terminal;
         else if (i > 0 && std::strcmp(argv[i], "--window") == 0)
             options.forced = front_end_kind::window;
+        else if (i > 0 && std::strcmp(argv[i], "--plain") == 0)
+            options.forced = front_end_kind::plain;
         else if (i > 0 && std::strcmp(argv[i], "--help") == 0)
             options.help = true;
         else if (i > 0 && std::strcmp(argv[i], "--version") == 0)
@@ -72,10 +79,11 @@ front_end_options take_front_end_options(int argc, char** argv) {
 }
 
 front_end_kind choose_front_end(std::optional<front_end_kind> forced, bool window_can_open,
-                                bool on_a_terminal) {
+                                bool on_a_terminal, bool plain_built) {
     if (forced) return *forced;
-    if (!window_can_open && on_a_terminal) return front_end_kind::terminal;
-    return front_end_kind::window;
+    if (window_can_open) return front_end_kind::window;
+    if (on_a_terminal) return front_end_kind::terminal;
+    return plain_built ? front_end_kind::plain : front_end_kind::window;
 }
 
 #if defined(GH_WITH_WEB)
@@ -92,18 +100,27 @@ std::unique_ptr<front_end> make_front_end(front_end_options& options) {
 #else
     const bool on_a_terminal = false;
 #endif
+#if defined(GH_WITH_PLAIN)
+    const bool plain_built = true;
+#else
+    const bool plain_built = false;
+#endif
 #if defined(GH_WITH_WINDOW)
-    // --terminal touches no X server at all.
-    const platform::x_display_status x = options.forced == front_end_kind::terminal
-                                             ? platform::x_display_status::none
-                                             : platform::probe_x_display();
+    // --terminal and --plain touch no X server at all.
+    const bool may_open_a_window = !options.forced || options.forced == front_end_kind::window;
+    const platform::x_display_status x =
+        may_open_a_window ? platform::probe_x_display() : platform::x_display_status::none;
     const bool window_can_open = x == platform::x_display_status::ready;
 #else
     const bool window_can_open = false;
 #endif
-    const front_end_kind chosen = choose_front_end(options.forced, window_can_open, on_a_terminal);
+    const front_end_kind chosen =
+        choose_front_end(options.forced, window_can_open, on_a_terminal, plain_built);
 #if defined(GH_WITH_TERMINAL)
     if (chosen == front_end_kind::terminal) return make_terminal_front_end();
+#endif
+#if defined(GH_WITH_PLAIN)
+    if (chosen == front_end_kind::plain) return make_plain_front_end();
 #endif
 #if defined(GH_WITH_WINDOW)
     if (chosen == front_end_kind::window)

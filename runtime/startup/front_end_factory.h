@@ -11,11 +11,11 @@
 
 namespace gh {
 
-enum class front_end_kind { window, terminal };
+enum class front_end_kind { window, terminal, plain };
 
-// The arguments with the front-end options taken out ("--terminal", "--window"; the last one
-// given wins), "--scale N" and the information options ("--help", "--version"): argv[0] and every
-// other argument, in order, for the joined command line.
+// The arguments with the front-end options taken out ("--terminal", "--window", "--plain"; the
+// last one given wins), "--scale N" and the information options ("--help", "--version"): argv[0]
+// and every other argument, in order, for the joined command line.
 struct front_end_options {
     std::optional<front_end_kind> forced;
     bool help = false;    // print the usage and end, before any front-end starts
@@ -28,10 +28,11 @@ struct front_end_options {
 front_end_options take_front_end_options(int argc, char** argv);
 
 // An option decides; without one, the window when an X display answers with OpenGL, else the
-// terminal when standard input and output are terminals, else the window (whose start then
-// explains what is missing).
+// terminal when standard input and output are terminals, else the plain lines (a pipe, a file,
+// no terminal at all), or in a build without them the window (whose start then explains what
+// is missing).
 front_end_kind choose_front_end(std::optional<front_end_kind> forced, bool window_can_open,
-                                bool on_a_terminal);
+                                bool on_a_terminal, bool plain_built = true);
 
 // The front-end this process plays with, chosen as above among those built (the browser build
 // has only the page's). options.arguments (with its closing nullptr) are handed to the window.

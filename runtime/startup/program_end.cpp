@@ -55,8 +55,9 @@ void end_program() {
     // Shown even when the program had switched automatic display off.
     shared.auto_display = 1;
 
+    // A key ends the wait at once; shutdown wakes it too.
     for (;;) {
-        platform::sleep_ms(100);
+        wait_for_key_press(100);
         if (shared.stop_threads.load() != 0) park_program_thread();
         if (key_press_taken(mark)) break;
     }

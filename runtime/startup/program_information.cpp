@@ -9,12 +9,17 @@ std::string version_line() {
 }
 
 std::string usage_text() {
-    return "Usage: gravenhold [--terminal | --window] [--scale N] [WORD...]\n"
-           "Gravenhold: a timed text adventure on an 80 x 25 text screen, played in a window\n"
-           "or in the terminal it is started from.\n"
+    return "Usage: gravenhold [--terminal | --window | --plain] [--scale N] [WORD...]\n"
+           "Gravenhold: a timed text adventure on an 80 x 25 text screen, played in a window,\n"
+           "in the terminal it is started from, or as plain lines of text.\n"
            "\n"
            "  --terminal   play in this terminal, even when an X display answers\n"
            "  --window     play in a window (ends with a message when no X display answers)\n"
+           "  --plain      play as plain lines on standard input and output, for a screen\n"
+           "               reader, a braille display, a pipe or a script: each new screen is\n"
+           "               printed once, commands are read a line at a time, and an empty\n"
+           "               line at the > prompt says the time left; the end of the input\n"
+           "               ends the game (chosen by itself without a display or a terminal)\n"
            "  --scale N    open the window N times its 640 x 400 size\n"
            "  --help       print this text and end\n"
            "  --version    print the version and end\n"

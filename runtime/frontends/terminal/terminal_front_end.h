@@ -5,7 +5,6 @@
 // boxes are drawn over the page. Nothing here calls freeglut, GLEW, GL or X.
 #pragma once
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "runtime/frontends/front_end.h"
@@ -19,9 +18,5 @@ std::unique_ptr<front_end> make_terminal_front_end();
 
 // Whether standard input and output are both a terminal (the factory's choice asks).
 bool standard_streams_are_a_terminal();
-
-// The display page as a terminal shows it, read without a lock; none when there is no text
-// page to show (or the page structures are being replaced).
-std::optional<page_picture> snapshot_display_page();
 
 } // namespace gh

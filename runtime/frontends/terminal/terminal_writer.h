@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/frames/page_picture.h"
+
 namespace gh {
 
 // How colours are written: the nearest of the 16 standard colours, the nearest of the 256
@@ -16,17 +18,6 @@ enum class colour_depth : uint8_t { sixteen, indexed_256, direct_24_bit };
 
 // The depth for a terminal that offers this many colours.
 colour_depth colour_depth_for(int32_t colours);
-
-// What a terminal is to show: a text page's cells and colours, and its cursor.
-struct page_picture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> cells; // character, attribute; row by row
-    uint32_t palette[16] = {};  // 0xAARRGGBB; attributes index only these
-    int32_t cursor_x = 0;       // 0-based cell
-    int32_t cursor_y = 0;
-    bool cursor_visible = false;
-};
 
 // The page rows a terminal shows: `count` rows from `first` (0-based), at its top.
 struct shown_rows {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,10 @@
 #include "runtime/fonts/utf8.h"
 #include "runtime/frames/frame_builder.h"
 #include "runtime/frames/frame_choice.h"
+#include "runtime/frames/page_picture.h"
+#include "runtime/frames/page_text.h"
 #include "runtime/frontends/web/page_bridge.h"
 #include "runtime/frontends/web/page_wake.h"
-#include "runtime/screen/image_record.h"
-#include "runtime/screen/page_cells.h"
-#include "runtime/screen/pages.h"
 
 namespace gh {
 
@@ -34,22 +34,12 @@ canvas_state canvas;
 
 // The display page's characters, read the lock-free way every front-end reads them.
 void copy_page_text() {
-    // A screen change waits for this guard before it replaces the pages.
-    const page_read_guard reading;
-    if (!reading.held()) return;
-    const image_record* page = display_image();
-    if (!page || !page->is_text || !page->data) return;
-    std::vector<uint8_t> cells(static_cast<std::size_t>(page->width) * page->height * 2);
-    load_cells(cells.data(), page->data, cells.size());
+    const std::optional<page_picture> page = snapshot_display_page();
+    if (!page) return;
     std::string text;
-    for (int32_t y = 0; y < page->height; ++y) {
-        std::string row;
-        for (int32_t x = 0; x < page->width; ++x) {
-            const uint8_t c = cells[(static_cast<std::size_t>(y) * page->width + x) * 2];
-            append_utf8(c == 0 ? U' ' : cp437_to_unicode[c], row);
-        }
-        row.erase(row.find_last_not_of(' ') + 1);
-        text += row;
+    for (const std::string& row : page_rows(*page)) {
+        for (const char c : row)
+            append_utf8(cp437_to_unicode[static_cast<uint8_t>(c)], text);
         text += '\n';
     }
     canvas.text = std::move(text);

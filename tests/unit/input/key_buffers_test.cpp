@@ -1,6 +1,6 @@
 // The key-hit ring and the key-press buffer: order, overflow, texts, the pending error, the
-// producer and reader on two threads, a press read while its push is half-way, and timed_wait's
-// wake-up.
+// producer and reader on two threads, a press read while its push is half-way, timed_wait's
+// wake-up, and the marks of the waits.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "runtime/core/atomic_view.h"
 #include "runtime/core/errors.h"
 #include "runtime/input/key_codes.h"
+#include "runtime/input/key_waits.h"
 #include "tests/support/step_clock.h"
 #include "tests/unit/input/key_test_support.h"
 
@@ -349,6 +350,57 @@ TEST_F(key_buffers_test, timed_wait_returns_at_once_with_an_error_pending) {
     raise_error(5);
     timed_wait(2, true);
     EXPECT_EQ(clock.elapsed_ms(), 1000);
+}
+
+TEST_F(key_buffers_test, each_wait_on_the_player_is_marked_with_its_kind_and_a_number_of_its_own) {
+    const struct {
+        const char* name;
+        void (*wait)();
+        key_wait_kind kind; // during the wait's sleeps; none when it does not sleep
+    } cases[] = {
+        {"a key press", [] { wait_for_key_press(9); }, key_wait_kind::key_press},
+        {"a key press already there",
+         [] {
+             key_down('a');
+             wait_for_key_press(9);
+         },
+         key_wait_kind::none},
+        {"any key down", [] { timed_wait(0, false); }, key_wait_kind::key_down},
+        {"a time of 0 is a key down too", [] { timed_wait(0, true); }, key_wait_kind::key_down},
+        {"a time", [] { timed_wait(1, true); }, key_wait_kind::pause},
+        {"between two passes of a prompt",
+         [] {
+             limit_rate_or_key_hit(30); // the first pass starts the grid
+             limit_rate_or_key_hit(30);
+         },
+         key_wait_kind::key_hit},
+    };
+    uint32_t last_number = current_key_wait().number;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_key_buffers();
+        reset_limit_rate();
+        testing::step_clock clock(1000);
+        std::vector<key_wait> seen;
+        clock.on_sleep = [&](int64_t) {
+            seen.push_back(current_key_wait());
+            key_down('k'); // ends a wait for a key
+        };
+        testing::scoped_clock use(clock);
+        c.wait();
+        const key_wait after = current_key_wait();
+        EXPECT_EQ(after.kind, key_wait_kind::none);
+        if (c.kind == key_wait_kind::none) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(after.number, last_number);
+            continue;
+        }
+        ASSERT_FALSE(seen.empty());
+        for (const key_wait& w : seen)
+            EXPECT_EQ(w, (key_wait{c.kind, after.number}));
+        EXPECT_NE(after.number, last_number);
+        last_number = after.number;
+    }
 }
 
 } // namespace

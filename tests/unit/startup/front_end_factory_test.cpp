@@ -10,25 +10,30 @@
 namespace gh {
 namespace {
 
-TEST(front_end_factory, an_option_decides_else_the_display_else_the_terminal) {
-    const auto window = front_end_kind::window, terminal = front_end_kind::terminal;
+TEST(front_end_factory, an_option_decides_else_the_display_else_the_terminal_else_plain_lines) {
+    const auto window = front_end_kind::window, terminal = front_end_kind::terminal,
+               plain = front_end_kind::plain;
     const struct {
         std::optional<front_end_kind> forced;
-        bool x_answers, on_a_terminal;
+        bool x_answers, on_a_terminal, plain_built;
         front_end_kind chosen;
     } table[] = {
-        {std::nullopt, true, true, window},    {std::nullopt, true, false, window},
-        {std::nullopt, false, true, terminal}, {std::nullopt, false, false, window},
-        {terminal, true, true, terminal},      {terminal, false, false, terminal},
-        {window, false, true, window},
+        {std::nullopt, true, true, true, window},    {std::nullopt, true, false, true, window},
+        {std::nullopt, false, true, true, terminal}, {std::nullopt, false, false, true, plain},
+        {std::nullopt, false, false, false, window}, {std::nullopt, false, true, false, terminal},
+        {terminal, true, true, true, terminal},      {terminal, false, false, true, terminal},
+        {window, false, true, true, window},         {plain, true, true, true, plain},
+        {plain, false, false, false, plain}, // a build without them says so
     };
     for (const auto& row : table)
-        EXPECT_EQ(choose_front_end(row.forced, row.x_answers, row.on_a_terminal), row.chosen)
-            << row.x_answers << row.on_a_terminal;
+        EXPECT_EQ(choose_front_end(row.forced, row.x_answers, row.on_a_terminal, row.plain_built),
+                  row.chosen)
+            << row.x_answers << row.on_a_terminal << row.plain_built;
 }
 
 TEST(front_end_factory, the_options_leave_the_other_arguments_in_order) {
-    std::vector<std::string> words = {"gravenhold", "a", "--terminal", "b c", "--window", "-x"};
+    std::vector<std::string> words = {"gravenhold", "a",        "--plain", "--terminal",
+                                      "b c",        "--window", "-x"};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

@@ -1,0 +1,54 @@
+#include "runtime/frames/page_text.h"
+
+namespace gh {
+
+namespace {
+
+// The blank characters of code page 437: the space and the no-break space (0 is a blank too,
+// but page_rows makes it a space).
+constexpr const char* blanks = " \xFF";
+
+bool is_blank(const std::string& row) {
+    return row.find_first_not_of(blanks) == std::string::npos;
+}
+
+} // namespace
+
+std::vector<std::string> page_rows(const page_picture& page) {
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(page.height));
+    for (int32_t y = 0; y < page.height; ++y) {
+        std::string row;
+        row.reserve(static_cast<std::size_t>(page.width));
+        for (int32_t x = 0; x < page.width; ++x) {
+            const uint8_t c = page.cells[(static_cast<std::size_t>(y) * page.width + x) * 2];
+            row += static_cast<char>(c == 0 ? ' ' : c);
+        }
+        row.erase(row.find_last_not_of(blanks) + 1);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::string> new_lines(const std::vector<std::string>& seen,
+                                   const std::vector<std::string>& now,
+                                   const std::vector<bool>& left_out) {
+    static const std::string blank;
+    std::vector<std::string> lines;
+    bool paragraph_ended = false; // a blank row since the last line given
+    for (std::size_t r = 0; r < now.size(); ++r) {
+        if (is_blank(now[r])) {
+            paragraph_ended = true;
+            continue;
+        }
+        const std::string& before = r < seen.size() ? seen[r] : blank;
+        const bool skipped = r < left_out.size() && left_out[r];
+        if (skipped || now[r] == before) continue;
+        if (paragraph_ended && !lines.empty()) lines.emplace_back();
+        paragraph_ended = false;
+        lines.push_back(now[r]);
+    }
+    return lines;
+}
+
+} // namespace gh

@@ -1,0 +1,395 @@
+#include "runtime/frontends/plain/plain_front_end.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/core/message_box.h"
+#include "runtime/core/shared_words.h"
+#include "runtime/frames/frame_builder.h"
+#include "runtime/frames/page_picture.h"
+#include "runtime/frames/page_text.h"
+#include "runtime/frontends/plain/plain_input.h"
+#include "runtime/frontends/plain/plain_text.h"
+#include "runtime/frontends/plain/plain_transcript.h"
+#include "runtime/frontends/plain/plain_turns.h"
+#include "runtime/input/key_buffers.h"
+#include "runtime/input/key_codes.h"
+#include "runtime/input/key_events.h"
+#include "runtime/input/key_waits.h"
+#include "runtime/platform/process.h"
+#include "runtime/screen/typing_point.h"
+
+namespace gh {
+
+namespace {
+
+// The loop looks at the program and the input this often while nothing arrives.
+constexpr int32_t poll_ms = 10;
+
+// A box asked for by another thread, shown and answered by the loop.
+struct box_request {
+    std::string caption;
+    std::string text;
+    box_buttons buttons = box_buttons::ok;
+    box_answer answer = box_answer::ok;
+    bool answered = false; // under box_mutex
+};
+
+// Everything the front-end owns. The loop (main thread) alone reads the input, writes the
+// output and gives keys; other threads only post boxes.
+struct plain_state {
+    bool utf8 = false;                // the locale's characters are UTF-8
+    bool input_is_a_terminal = false; // which echoes each line the player types
+    input_lines input;
+    plain_turns turns;
+    plain_transcript transcript;
+    std::vector<std::string> seen; // the page's rows as the player last read them
+    std::string prompt;            // the last prompt, as its row shows it (code page 437)
+    int32_t echo_row = -1;         // the row of the prompt the last line was typed at
+    bool ending = false;
+    bool output_gone = false;
+
+    std::mutex box_mutex;
+    std::condition_variable box_answered;
+    std::shared_ptr<box_request> posted_box; // under box_mutex
+    std::shared_ptr<box_request> open_box;   // the loop's: shown, waiting for its line
+    std::mutex one_box_at_a_time;
+    std::thread::id loop_thread;
+};
+plain_state plain;
+
+// Written by the signal handler; read by boxes waiting for the loop.
+std::atomic<bool> end_signalled{false};
+// Mirrors the transcript for the process end, which may come on another thread.
+std::atomic<bool> line_left_open{false};
+
+void on_end_signal(int signal) {
+    platform::note_end_signal(signal);
+    end_signalled.store(true);
+    shared.close_requests.fetch_or(1);
+}
+
+void catch_end_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+    // A reader that went away is a failed write, and then the end, not a death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The last line of the output ends with a line end, however the program ends.
+void close_open_line() {
+    if (line_left_open.exchange(false)) {
+        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
+    }
+}
+
+bool locale_is_utf8() {
+    // Asked before any thread starts, and set back: the runtime's own text handling is the C
+    // locale's.
+    const char* locale = std::setlocale(LC_CTYPE, "");
+    const bool utf8 = locale && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, "C");
+    return utf8;
+}
+
+bool same_file(int fd_a, int fd_b) {
+    struct stat a {
+    }, b{};
+    return fstat(fd_a, &a) == 0 && fstat(fd_b, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+void write_out(std::string_view bytes) {
+    // Before the bytes go out: a signal that ends the program once they are out must find it.
+    line_left_open.store(plain.transcript.line_open());
+    while (!bytes.empty() && !plain.output_gone) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            // An output left non-blocking by whoever opened it: wait until it takes more.
+            pollfd room{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&room, 1, 100);
+        } else {
+            // Nobody reads what the game says any more: it ends.
+            plain.output_gone = true;
+            plain.ending = true;
+            line_left_open.store(false);
+            shared.close_requests.fetch_or(1);
+        }
+    }
+}
+
+void read_input(int32_t timeout_ms) {
+    if (plain.input.ended()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return;
+    }
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&ready, 1, timeout_ms) <= 0) return;
+    char buffer[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0)
+        plain.input.add({buffer, static_cast<std::size_t>(n)});
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        plain.input.end();
+}
+
+std::string take_line() {
+    plain.transcript.line_read(plain.input_is_a_terminal);
+    line_left_open.store(plain.transcript.line_open());
+    return plain.input.take();
+}
+
+void press(int32_t code) {
+    key_down(code);
+    key_up(code);
+}
+
+// The page, taken while the program stays in the wait it was seen in (so that it is the whole
+// screen, not one half written); none when the program moved on meanwhile.
+std::optional<page_picture> page_in_wait(const key_wait& wait, const typing_point& typing) {
+    std::optional<page_picture> page = snapshot_display_page();
+    if (!page || current_key_wait() != wait) return std::nullopt;
+    const typing_point now = current_typing_point();
+    if (now.row != typing.row || now.column != typing.column) return std::nullopt;
+    return page;
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+std::string trimmed_right(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Prints the rows new to the player, leaving out the countdown and the prompt's row (-1: none);
+// true when there were any.
+bool print_new_rows(const page_picture& page, int32_t prompt_row) {
+    const std::vector<std::string> rows = page_rows(page);
+    std::vector<bool> left_out(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        left_out[r] = static_cast<int32_t>(r) == prompt_row || countdown_in_words(rows[r]);
+    // The row the last line was typed at shows the program's echo of it: the player has read
+    // that (the terminal showed what was typed).
+    const auto echo = static_cast<std::size_t>(plain.echo_row);
+    if (plain.echo_row >= 0 && echo < rows.size() &&
+        starts_with(rows[echo], trimmed_right(plain.prompt))) {
+        plain.seen.resize(std::max(plain.seen.size(), echo + 1));
+        plain.seen[echo] = rows[echo];
+    }
+    plain.echo_row = -1;
+    std::vector<std::string> lines = new_lines(plain.seen, rows, left_out);
+    plain.seen = rows;
+    for (std::string& line : lines)
+        line = readable_text(line, plain.utf8);
+    write_out(plain.transcript.block(lines));
+    return !lines.empty();
+}
+
+// The time left as the page's countdown shows it (none without a countdown).
+std::vector<std::string> time_left(const page_picture& page) {
+    for (const std::string& row : page_rows(page))
+        if (const std::optional<std::string> words = countdown_in_words(row))
+            return {time_left_line(*words)};
+    return {};
+}
+
+// The prompt as its row shows it, up to where the typing goes on.
+std::string prompt_text(const page_picture& page, const typing_point& typing) {
+    const int32_t row = std::min(typing.row - 1, page.height - 1);
+    const int32_t end = std::min(typing.column - 1, page.width);
+    std::string text;
+    for (int32_t x = 0; x < end; ++x) {
+        const uint8_t c = page.cells[(static_cast<std::size_t>(row) * page.width + x) * 2];
+        text += static_cast<char>(c == 0 ? ' ' : c);
+    }
+    return text;
+}
+
+// One look at the program and one thing done about it; false when there was nothing to do (or
+// the program moved while the front-end looked).
+bool take_a_turn() {
+    program_look look;
+    look.press_waiting = key_press_waiting();
+    look.hits_waiting = key_hits_waiting();
+    const typing_point typing = current_typing_point();
+    look.typing = typing.row > 0;
+    look.wait = current_key_wait();
+    input_look input;
+    input.line = plain.input.has_line();
+    input.line_empty = input.line && plain.input.front().empty();
+    input.ended = plain.input.ended();
+
+    const turn t = plain.turns.next(look, input);
+    bool new_rows = false;
+    switch (t) {
+    case turn::nothing:
+        return false;
+    case turn::show_screen: {
+        const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+        if (!page) return false;
+        new_rows = print_new_rows(*page, -1);
+        break;
+    }
+    case turn::show_prompt: {
+        const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+        if (!page) return false;
+        print_new_rows(*page, typing.row - 1);
+        plain.prompt = prompt_text(*page, typing);
+        write_out(
+            plain.transcript.block(time_left(*page), readable_text(plain.prompt, plain.utf8)));
+        break;
+    }
+    case turn::tell_time: {
+        const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+        if (!page) return false;
+        take_line();
+        write_out(
+            plain.transcript.block(time_left(*page), readable_text(plain.prompt, plain.utf8)));
+        break;
+    }
+    case turn::type_line:
+        plain.echo_row = typing.row - 1;
+        for (const int32_t code : key_codes_for_line(take_line(), plain.utf8))
+            press(code);
+        press(key_code::enter);
+        break;
+    case turn::answer_line:
+        take_line();
+        press(key_code::enter);
+        break;
+    case turn::answer_again:
+        press(key_code::enter);
+        break;
+    case turn::end:
+        plain.ending = true;
+        shared.close_requests.fetch_or(1);
+        break;
+    }
+    plain.turns.done(t, look, new_rows);
+    return true;
+}
+
+void finish_box(box_answer answer) {
+    std::lock_guard lock(plain.box_mutex);
+    plain.open_box->answer = answer;
+    plain.open_box->answered = true;
+    plain.open_box.reset();
+    plain.box_answered.notify_all();
+}
+
+// Shows a box posted by another thread and answers it from the player's next line.
+void serve_box() {
+    if (!plain.open_box) {
+        {
+            std::lock_guard lock(plain.box_mutex);
+            plain.open_box = std::move(plain.posted_box);
+        }
+        if (!plain.open_box) return;
+        // Over the page as it is now: what the program showed before the box comes first.
+        if (const std::optional<page_picture> page = snapshot_display_page())
+            print_new_rows(*page, -1);
+        write_out(plain.transcript.block(
+            box_lines(plain.open_box->caption, plain.open_box->text, plain.utf8),
+            box_choices(plain.open_box->buttons)));
+    }
+    const box_buttons buttons = plain.open_box->buttons;
+    if (end_signalled.load() || plain.ending) {
+        finish_box(unanswered_answer(buttons));
+    } else if (plain.input.has_line()) {
+        if (const std::optional<box_answer> answer = box_answer_for_line(take_line(), buttons))
+            finish_box(*answer);
+        else
+            write_out(plain.transcript.block({}, box_choices(buttons))); // asked again
+    } else if (plain.input.ended()) {
+        finish_box(unanswered_answer(buttons));
+    }
+}
+
+class plain_boxes final : public message_box_backend {
+  public:
+    box_answer show(std::string_view caption, std::string_view text, box_buttons buttons) override {
+        // The loop cannot wait for itself; nothing it calls asks for a box.
+        if (std::this_thread::get_id() == plain.loop_thread) return unanswered_answer(buttons);
+        std::lock_guard one(plain.one_box_at_a_time);
+        auto request = std::make_shared<box_request>();
+        request->caption = caption;
+        request->text = text;
+        request->buttons = buttons;
+        std::unique_lock lock(plain.box_mutex);
+        plain.posted_box = request;
+        // Nobody answers once the program is ending, even a loop held by an output that does
+        // not read: the box then closes unanswered.
+        while (!request->answered) {
+            if (end_signalled.load() || shared.stop_threads.load()) {
+                if (plain.posted_box == request) plain.posted_box.reset();
+                return unanswered_answer(buttons);
+            }
+            plain.box_answered.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return request->answer;
+    }
+};
+plain_boxes line_boxes;
+
+[[noreturn]] void run_plain_loop() {
+    plain.loop_thread = std::this_thread::get_id();
+    for (;;) {
+        read_input(poll_ms);
+        serve_box();
+        if (plain.open_box || plain.ending) continue;
+        // Everything the program and the input allow now, before the next look at the input.
+        while (take_a_turn()) {
+        }
+    }
+}
+
+class plain_front_end final : public front_end {
+  public:
+    bool open() override {
+        plain.utf8 = locale_is_utf8();
+        plain.input_is_a_terminal = isatty(STDIN_FILENO) == 1;
+        catch_end_signals();
+        platform::set_process_end_hook(close_open_line);
+        // Every box is printed with the rest; a copy on stderr would only repeat it where
+        // stderr is where the output goes.
+        write_boxes_to_stderr(!same_file(STDERR_FILENO, STDOUT_FILENO));
+        return true;
+    }
+    message_box_backend* boxes() override { return &line_boxes; }
+    frame_target frames() const override { return frame_target::cells_only; }
+    void run() override { run_plain_loop(); }
+};
+
+} // namespace
+
+std::unique_ptr<front_end> make_plain_front_end() {
+    return std::make_unique<plain_front_end>();
+}
+
+} // namespace gh
