@@ -371,7 +371,11 @@ TEST_F(pages_test, a_screen_change_waits_for_a_reader_beside_the_builder) {
         set_screen_mode(0, 0, 0, 0);
         changed = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The change has begun once a new reader gets no page (or, wrongly, once it is done); on a
+    // loaded machine its thread may not run for a while, so no fixed sleep says when.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!changed.load() && page_read_guard().held() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(changed.load()) << "the pages were replaced under a reader";
     EXPECT_FALSE(page_read_guard().held()) << "a reader while the change waits gets no page";
     reading.reset();
