@@ -16,6 +16,7 @@
 
 #include "runtime/core/low_memory.h"
 #include "runtime/core/shared_words.h"
+#include "runtime/frontends/window/x_keysyms.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
