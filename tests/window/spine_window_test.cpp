@@ -24,8 +24,8 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// Runs the game with DISPLAY replaced; returns its exit code, or nothing if it had not ended
-// by the deadline (it is then killed).
+// Runs the game in its window with DISPLAY replaced; returns its exit code, or nothing if it
+// had not ended by the deadline (it is then killed).
 std::optional<int> run_with_display(const std::string& display, std::chrono::seconds deadline) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e)
@@ -36,7 +36,9 @@ std::optional<int> run_with_display(const std::string& display, std::chrono::sec
         env.push_back(s.data());
     env.push_back(nullptr);
     std::string program = GH_GAME_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    // The window asked for: without a display and a terminal the game would play as plain lines.
+    std::string window = "--window";
+    char* argv[] = {program.data(), window.data(), nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) return {};
     const auto until = clock_type::now() + deadline;

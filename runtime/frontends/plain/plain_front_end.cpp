@@ -128,6 +128,10 @@ void write_out(std::string_view bytes) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            // An output left non-blocking by whoever opened it: wait until it takes more.
+            pollfd room{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&room, 1, 100);
         } else {
             // Nobody reads what the game says any more: it ends.
             plain.output_gone = true;

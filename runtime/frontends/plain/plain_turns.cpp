@@ -7,7 +7,10 @@ turn plain_turns::next(const program_look& program, const input_look& input) con
     if (ended_ || kind == key_wait_kind::none) return turn::nothing;
     const turn when_no_line = input.ended ? turn::end : turn::nothing;
 
-    if (kind == key_wait_kind::key_hit && program.typing) {
+    // A prompt waits once before its first pass sets the typing point, with the turn screen
+    // drawn but no countdown yet: no prompt to show before it is set.
+    if (kind == key_wait_kind::key_hit && !program.typing) return turn::nothing;
+    if (kind == key_wait_kind::key_hit) {
         // The prompt that took the last line leaves its Enter's release in the key-hit ring (or
         // the keys of a screen between), and only the next prompt takes them: while the ring
         // holds codes, the prompt in view may be the old one, about to return.
@@ -30,7 +33,7 @@ turn plain_turns::next(const program_look& program, const input_look& input) con
     case key_wait_kind::key_down:
         break;
     default:
-        // A pause ends by itself; a loop that reads codes without a prompt takes no lines.
+        // A pause ends by itself.
         return input.line ? turn::nothing : when_no_line;
     }
     return input.line ? turn::answer_line : when_no_line;

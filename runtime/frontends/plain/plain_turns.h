@@ -1,7 +1,8 @@
 // When the plain front-end gives the program what: the rules that turn the program's waits
 // into printed screens and typed lines. The program waits for the player in three ways: at a
-// prompt that takes typing (between its passes, with a typing point), for any key (a key press,
-// or a key going down), or for a time; each wait has a number of its own. A line answers one
+// prompt that takes typing (between its passes, once its first pass has set the typing point),
+// for any key (a key press, or a key going down), or for a time; each wait has a number of its
+// own. A line answers one
 // wait for a key, or is typed at a prompt as its characters and Enter. Pure: the front-end
 // looks, asks what to do, does it, and says it did.
 #pragma once
