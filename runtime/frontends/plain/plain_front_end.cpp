@@ -158,9 +158,10 @@ void read_input(int32_t timeout_ms) {
 }
 
 std::string take_line() {
-    plain.transcript.line_read(plain.input_is_a_terminal);
+    std::string line = plain.input.take();
+    plain.transcript.line_read(plain.input_is_a_terminal, line.empty());
     line_left_open.store(plain.transcript.line_open());
-    return plain.input.take();
+    return line;
 }
 
 void press(int32_t code) {

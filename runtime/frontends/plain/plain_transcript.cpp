@@ -7,7 +7,8 @@ std::string plain_transcript::block(const std::vector<std::string>& lines,
     if (lines.empty() && question.empty()) return {};
     std::string out;
     if (line_open_) out += '\n';
-    if (written_) out += '\n';
+    if (written_ && !empty_line_shown_) out += '\n';
+    empty_line_shown_ = false;
     for (const std::string& line : lines) {
         out += line;
         out += '\n';
@@ -18,8 +19,10 @@ std::string plain_transcript::block(const std::vector<std::string>& lines,
     return out;
 }
 
-void plain_transcript::line_read(bool echoed_by_a_terminal) {
-    if (echoed_by_a_terminal) line_open_ = false;
+void plain_transcript::line_read(bool echoed_by_a_terminal, bool empty) {
+    if (!echoed_by_a_terminal) return;
+    empty_line_shown_ = empty && !line_open_;
+    line_open_ = false;
 }
 
 std::string plain_transcript::close() {

@@ -14,9 +14,10 @@ class plain_transcript {
     // The bytes of a block of lines (each ended) and a question after them (left open); "" when
     // both are empty.
     std::string block(const std::vector<std::string>& lines, std::string_view question = {});
-    // The player's line has been read. A terminal has echoed it with its line end; anything
+    // The player's line has been read. A terminal has echoed it with its line end (an empty
+    // one where no question was open shows as the empty line between two blocks); anything
     // else (a pipe, a file) has shown nothing, and the question's line is still open.
-    void line_read(bool echoed_by_a_terminal);
+    void line_read(bool echoed_by_a_terminal, bool empty);
     // The line end that closes an open question's line at the end ("" when none is open).
     std::string close();
     bool line_open() const { return line_open_; }
@@ -24,6 +25,7 @@ class plain_transcript {
   private:
     bool line_open_ = false; // the last block ended with a question on its line
     bool written_ = false;
+    bool empty_line_shown_ = false; // the player's empty line stands after the last block
 };
 
 // "Time left: 7 minutes 41 seconds.", from countdown_in_words.

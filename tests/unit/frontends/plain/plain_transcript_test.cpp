@@ -15,18 +15,20 @@ TEST(plain_transcript, blocks_with_one_empty_line_between_and_a_question_left_op
     } cases[] = {
         {"from a pipe: the question's line is closed before what follows", false,
          "Intro\n\nRoom\n\nTime left: 10 minutes.\n> \n\nExits\n\n> \n"},
-        {"from a terminal: its echo closed the line, and the output is the same", true,
-         "Intro\n\nRoom\n\nTime left: 10 minutes.\n> \n\nExits\n\n> \n"},
+        {"from a terminal: its echo closed the line, an empty line is the one between", true,
+         "Intro\n\nRoom\n\nTime left: 10 minutes.\n> look\n\nExits\n\n> \n"},
     };
     for (const auto& c : cases) {
         plain_transcript t;
         std::string out = t.block({}, "");
         out += t.block({"Intro"});
+        t.line_read(c.echoed, true);
+        if (c.echoed) out += "\n"; // what the terminal shows of the player's empty line
         out += t.block({"Room"});
         out += t.block({time_left_line("10 minutes")}, "> ");
         EXPECT_TRUE(t.line_open());
-        t.line_read(c.echoed);
-        if (c.echoed) out += "\n"; // what the terminal shows of the player's Enter
+        t.line_read(c.echoed, false);
+        if (c.echoed) out += "look\n"; // the player's line, as the terminal echoes it
         out += t.block({"Exits"});
         out += t.block({}, "> ");
         out += t.close();
