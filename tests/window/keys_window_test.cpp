@@ -516,7 +516,7 @@ TEST_F(keys_window_test, pause_holds_the_program_until_the_next_key_which_is_swa
     // The two releases, and no press: the key that ended the pause is swallowed. z comes only
     // once both releases are shown, so a stray entry would sit before its own.
     auto [releases, presses] = next_entries(2, 0, "the releases of Pause and x");
-    EXPECT_EQ(joined(releases), "[-key_code::pause -120]");
+    EXPECT_EQ(joined(releases), "[-" + std::to_string(key_code::pause) + " -120]");
     harness.tap(XK_z);
     expect_next({122, -122}, {"122"}, "z after the pause");
 }
