@@ -73,7 +73,7 @@ try {
   const latencies = [];
   let prompt = 0, waiting = 0;
   await measure(server.url, async (page) => {
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     for (let i = 0; i < keys; i++) {
       const before = await page.evaluate(() =>
