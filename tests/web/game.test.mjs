@@ -212,6 +212,31 @@ describe('the game in a browser', () => {
     await page.close();
   });
 
+  test('a hidden tab draws nothing; shown again, it shows the newest frame', async () => {
+    const page = await openGame(chromium.browser, server.url, { prepare: (p) => p.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      window.ghPuts = 0;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.ghPuts++;
+        return put.apply(this, args);
+      };
+    }) });
+    await page.keyboard.press(' ');
+    const shown = countdownSeconds(await waitForTurn(page, 0));
+    const other = await chromium.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: deadline });
+    const puts = await page.evaluate(() => window.ghPuts);
+    // Long enough for the countdown's passes and the page's own draw tick to come many times.
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await page.evaluate(() => window.ghPuts), puts);
+    await other.close();
+    await page.bringToFront();
+    await waitForScreen(page, (s) => countdownSeconds(s) > 0 && countdownSeconds(s) <= shown - 1.5,
+      'the countdown drawn again, gone down');
+    await page.close();
+  });
+
   test('input events from an on-screen keyboard reach the game as keys', async () => {
     const page = await openGame(chromium.browser, server.url);
     // Text as an on-screen keyboard commits it: the DevTools protocol's insertText in Chromium;

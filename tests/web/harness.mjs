@@ -193,11 +193,14 @@ async function addDrawProbe(page) {
 }
 
 // Opens the game and waits for its introduction; `probe` adds the bench's draw probe.
-export async function openGame(browser, url, { probe = false } = {}) {
+// `prepare` is run on the page before it goes to `url`.
+export async function openGame(browser, url,
+  { probe = false, viewport = { width: 800, height: 500 }, prepare = async () => {} } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 500 });
+  await page.setViewport(viewport);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   if (probe) await addDrawProbe(page);
+  await prepare(page);
   await page.goto(url);
   await waitForRow(page, 6, 'brave enough to continue?');
   return page;

@@ -59,6 +59,7 @@ export class Page {
     window.addEventListener('blur', () => this.loseFocus());
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) this.loseFocus();
+      else this.draw();
     });
     window.addEventListener('focus', () => {
       if (this.running) this.program.focusGained();
@@ -91,9 +92,10 @@ export class Page {
     }
   }
 
+  // A hidden tab draws nothing: the newest frame waits in the ring until the tab is shown.
   draw() {
     this.drawAsked = false;
-    if (this.running) this.program.drawFrame();
+    if (this.running && !this.document.hidden) this.program.drawFrame();
   }
 
   // A new frame: `pixels` are its RGBA bytes, of which rows top..bottom changed.
