@@ -6,7 +6,7 @@ taken from the content of them all, and index.html names them there. A deploy th
 changes index.html and nothing else in place: a page loads either the old set whole (whose
 folder a host may keep for the tabs still open on it) or the new one whole, and the host
 may let browsers cache everything under files/ for ever. References inside the set are
-relative and stay as they are.
+relative and stay as they are; index.html also gets links that fetch the whole set at once.
   seal_site.py BUILT_FOLDER SITE_FOLDER    (SITE_FOLDER is emptied first)
 """
 import hashlib
@@ -24,6 +24,21 @@ def files_of(folder):
         for name in names:
             path = os.path.join(base, name)
             yield os.path.relpath(path, folder).replace(os.sep, "/")
+
+
+def preloads(prefix, sealed):
+    """Links that fetch the page's modules and the program at once, with the page: each
+    otherwise waits for the one that names it, a round trip apiece (seconds on a slow
+    network). Each is fetched the way its user asks for it, or the browser fetches it twice."""
+    links = []
+    for name in sealed:
+        if name.startswith("page/") and name.endswith(".js"):
+            links.append('<link rel="modulepreload" href="%s%s">' % (prefix, name))
+    program = {"gravenhold.js": 'as="script"', "gravenhold.wasm": 'as="fetch" crossorigin'}
+    for name, kind in program.items():
+        if name in sealed:
+            links.append('<link rel="preload" href="%s%s" %s>' % (prefix, name, kind))
+    return "".join(link + "\n" for link in links)
 
 
 def seal(built, site):
@@ -53,6 +68,7 @@ def seal(built, site):
         return match.group(1) + (prefix + ref if ref in named else ref) + '"'
 
     page = re.sub(r'((?:src|href)=")([^"]*)"', moved, page)
+    page = page.replace("</head>", preloads(prefix, sealed) + "</head>", 1)
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
     return prefix
