@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { PredefinedNetworkConditions } from 'puppeteer-core';
-import { launch, openGame, root, serve, site, waitForTurn, waitForScreen } from './harness.mjs';
+import { launch, openGame, root, serve, site, waitForCopyRow } from './harness.mjs';
 
 const seconds = Number(process.env.GH_BENCH_SECONDS || 10);
 const keys = Number(process.env.GH_BENCH_KEYS || 50);
@@ -47,7 +47,8 @@ async function measure(url, steps, { game = true, prepare } = {}) {
   try {
     let page;
     if (game) {
-      page = await openGame(chromium.browser, url, { probe: true, viewport, prepare });
+      // The canvas is never read back here: the game is watched through its text copy.
+      page = await openGame(chromium.browser, url, { probe: true, viewport, prepare, copyOnly: true });
     } else {
       page = await chromium.browser.newPage();
       await page.setViewport(viewport);
@@ -85,7 +86,7 @@ try {
   let prompt = 0, waiting = 0, hidden = 0, hiddenDraws = 0;
   await measure(server.url, async (page) => {
     await page.keyboard.press(' ');
-    await waitForTurn(page, 0);
+    await waitForCopyRow(page, 14, 'Moves: 0');
     for (let i = 0; i < keys; i++) {
       const before = await page.evaluate(() =>
         document.getElementById('text-copy').textContent.split('\n')[17]);
@@ -110,7 +111,7 @@ try {
     await page.bringToFront();
     await page.keyboard.type('look');
     await page.keyboard.press('Enter');
-    await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
+    await page.waitForFunction(() => document.getElementById('text-copy').textContent.includes('PRESS ANY KEY...'));
     waiting = await cpuOver(page.browser());
   });
   const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });

@@ -193,16 +193,23 @@ async function addDrawProbe(page) {
 }
 
 // Opens the game and waits for its introduction; `probe` adds the bench's draw probe.
-// `prepare` is run on the page before it goes to `url`.
+// Waits until the page's text copy holds `text` in row r, the canvas untouched.
+export const waitForCopyRow = (page, r, text, ms = deadline) => page.waitForFunction((row, wanted) =>
+  document.getElementById('text-copy')?.textContent.split('\n')[row - 1] === wanted, { timeout: ms }, r, text);
+
+// `prepare` is run on the page before it goes to `url`. With `copyOnly` the wait reads the text
+// copy alone: reading a canvas's pixels back makes the browser keep it in the processor's memory
+// from then on, which changes what drawing on it costs.
 export async function openGame(browser, url,
-  { probe = false, viewport = { width: 800, height: 500 }, prepare = async () => {} } = {}) {
+  { probe = false, viewport = { width: 800, height: 500 }, prepare = async () => {}, copyOnly = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   if (probe) await addDrawProbe(page);
   await prepare(page);
   await page.goto(url);
-  await waitForRow(page, 6, 'brave enough to continue?');
+  if (copyOnly) await waitForCopyRow(page, 6, 'brave enough to continue?');
+  else await waitForRow(page, 6, 'brave enough to continue?');
   return page;
 }
 
