@@ -68,8 +68,9 @@ describe('the game in WebKit', { skip: missing ?? false }, () => {
 
   test('introduction, a key, the countdown, LOOK; both readings agree', async () => {
     const driver = await startDriver({ JSC_useSharedArrayBuffer: '1' });
+    let page;
     try {
-      const page = await openSession(driver);
+      page = await openSession(driver);
       await page.goto(server.url);
       await waitForRow(page, 6, 'brave enough to continue?', deadline * 2);
       await page.keyboard.press(' ');
@@ -84,22 +85,25 @@ describe('the game in WebKit', { skip: missing ?? false }, () => {
       await waitForTurn(page, 1);
       await typeLine(page, 'quit');
       await waitForRow(page, 25, 'Press any key to continue');
-      await page.close();
     } finally {
+      // The session's end closes its browser, which the driver's end alone would leave running.
+      await page?.close().catch(() => {});
       driver.stop();
     }
   });
 
   test('WebKitGTK as it ships: no SharedArrayBuffer, and the page blames the browser', async () => {
     const driver = await startDriver({});
+    let page;
     try {
-      const page = await openSession(driver);
+      page = await openSession(driver);
       await page.goto(server.url);
       await waitUntil(() => page.evaluate(() => !document.getElementById('missing').hidden), 'the sentence');
       assert.match(await page.evaluate(() => document.getElementById('missing').textContent),
         /^Gravenhold cannot run in this browser: it does not offer WebAssembly threads/);
-      await page.close();
     } finally {
+      // The session's end closes its browser, which the driver's end alone would leave running.
+      await page?.close().catch(() => {});
       driver.stop();
     }
   });
