@@ -5,7 +5,8 @@ import { readFileSync, readdirSync, cpSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, openGame, root, serve, site, waitForTurn, waitForScreen } from './harness.mjs';
+import { PredefinedNetworkConditions } from 'puppeteer-core';
+import { launch, openGame, root, serve, site, waitForCopyRow } from './harness.mjs';
 
 const seconds = Number(process.env.GH_BENCH_SECONDS || 10);
 const keys = Number(process.env.GH_BENCH_KEYS || 50);
@@ -37,15 +38,20 @@ async function cpuOver(browser) {
   return (browserCpuSeconds(pid) - before) / seconds;
 }
 
+// The window every figure is taken in: the game's picture is shown at 2x there, as the floor's.
+const viewport = { width: 1280, height: 800 };
+
 // A browser with only this page open, so that its processes are the page's.
-async function measure(url, steps, { game = true } = {}) {
+async function measure(url, steps, { game = true, prepare } = {}) {
   const chromium = await launch();
   try {
     let page;
     if (game) {
-      page = await openGame(chromium.browser, url, { probe: true });
+      // The canvas is never read back here: the game is watched through its text copy.
+      page = await openGame(chromium.browser, url, { probe: true, viewport, prepare, copyOnly: true });
     } else {
       page = await chromium.browser.newPage();
+      await page.setViewport(viewport);
       await page.goto(url, { waitUntil: 'load' });
     }
     return await steps(page, chromium.browser);
@@ -65,16 +71,22 @@ try {
   for (let i = 0; i < 3; i++)
     loads.push(await measure(server.url, (page) => page.evaluate(() =>
       window.ghProbe.draws.find((d) => d.text.includes('brave enough to continue?')).time)));
+  // The same under DevTools' "Fast 3G" (1.6 Mbit/s down, 150 ms latency, as Chromium defines it).
+  const slowLoads = [];
+  const fast3g = (page) => page.emulateNetworkConditions(PredefinedNetworkConditions['Fast 3G']);
+  for (let i = 0; i < 3; i++)
+    slowLoads.push(await measure(server.url, (page) => page.evaluate(() =>
+      window.ghProbe.draws.find((d) => d.text.includes('brave enough to continue?')).time), { prepare: fast3g }));
   const floorLoad = [];
   for (let i = 0; i < 3; i++)
     floorLoad.push(await measure(floor.url, (page) => page.evaluate(() =>
       performance.getEntriesByType('navigation')[0].loadEventEnd), { game: false }));
 
   const latencies = [];
-  let prompt = 0, waiting = 0;
+  let prompt = 0, waiting = 0, hidden = 0, hiddenDraws = 0;
   await measure(server.url, async (page) => {
-    await page.keyboard.press('Space');
-    await waitForTurn(page, 0);
+    await page.keyboard.press(' ');
+    await waitForCopyRow(page, 14, 'Moves: 0');
     for (let i = 0; i < keys; i++) {
       const before = await page.evaluate(() =>
         document.getElementById('text-copy').textContent.split('\n')[17]);
@@ -88,9 +100,18 @@ try {
       await new Promise((r) => setTimeout(r, 40));
     }
     prompt = await cpuOver(page.browser());
+    // The tab behind another: the countdown runs on, nothing is drawn.
+    const other = await page.browser().newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    const drawsBefore = await page.evaluate(() => window.ghProbe.draws.at(-1)?.time ?? 0);
+    hidden = await cpuOver(page.browser());
+    hiddenDraws = await page.evaluate((t) => window.ghProbe.draws.filter((d) => d.time > t).length, drawsBefore);
+    await other.close();
+    await page.bringToFront();
     await page.keyboard.type('look');
     await page.keyboard.press('Enter');
-    await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
+    await page.waitForFunction(() => document.getElementById('text-copy').textContent.includes('PRESS ANY KEY...'));
     waiting = await cpuOver(page.browser());
   });
   const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
@@ -104,9 +125,10 @@ try {
     gz += gzipSync(data, { level: 9 }).length;
   }
 
-  const load = median(loads);
+  const load = median(loads), floorMs = median(floorLoad), slow = median(slowLoads);
   rows.push(['load to the introduction, cold cache', `${load.toFixed(0)} ms`,
-    `floor page ${median(floorLoad).toFixed(0)} ms`, '', '<= 1500 ms', load <= 1500]);
+    `floor page ${floorMs.toFixed(0)} ms`, (load / floorMs).toFixed(2), '<= 1.2 x floor', load <= 1.2 * floorMs]);
+  rows.push(['the same under emulated "Fast 3G"', `${slow.toFixed(0)} ms`, '', '', '<= 3000 ms', slow <= 3000]);
   const p50 = percentile(latencies, 0.5), p95 = percentile(latencies, 0.95);
   rows.push(['key to canvas, p50', `${p50.toFixed(1)} ms`, 'one display frame 16.7 ms', '', '<= 17 ms', p50 <= 17]);
   rows.push(['key to canvas, p95', `${p95.toFixed(1)} ms`, '', '', '<= 33 ms', p95 <= 33]);
@@ -114,6 +136,8 @@ try {
     `floor page ${(floorCpu * 100).toFixed(1)} %`, (prompt / floorCpu).toFixed(2), '<= 0.5 x floor', prompt <= 0.5 * floorCpu]);
   rows.push(['processor time on a waiting screen', `${(waiting * 100).toFixed(1)} %`,
     `floor page ${(floorCpu * 100).toFixed(1)} %`, (waiting / floorCpu).toFixed(2), '<= 0.15 x floor', waiting <= 0.15 * floorCpu]);
+  rows.push(['processor time at the prompt, tab hidden', `${(hidden * 100).toFixed(1)} %`,
+    `floor page ${(floorCpu * 100).toFixed(1)} %`, (hidden / floorCpu).toFixed(2), 'nothing drawn', hiddenDraws === 0]);
   rows.push(['site size, raw', `${(raw / 1024).toFixed(0)} KiB`, '', '', '<= 2 MB', raw <= 2e6]);
   rows.push(['site size, gzip -9 per file', `${(gz / 1024).toFixed(0)} KiB`, '', '', '<= 700 KB', gz <= 700e3]);
 } finally {
@@ -122,7 +146,8 @@ try {
   rmSync(floorDir, { recursive: true, force: true });
 }
 
-console.log('\n| browser build (headless Chromium, SwiftShader) | measured | floor | ratio | target | met |');
+console.log('\n| browser build (headless Chromium, SwiftShader, 1280 x 800) | measured | floor | ratio | target | met |');
 console.log('| --- | --- | --- | --- | --- | --- |');
 for (const r of rows) console.log(`| ${r.slice(0, 5).join(' | ')} | ${r[5] ? 'yes' : 'no'} |`);
-console.log(`\nMedians of 3 cold loads; ${keys} keys; ${seconds} s processor-time windows.`);
+console.log(`\nMedians of 3 cold loads; ${keys} keys; ${seconds} s processor-time windows. The floor page`);
+console.log('puts a 640 x 400 picture on a 2D canvas 30 times a second, shown at 2x as the game\'s.');

@@ -1,9 +1,12 @@
-// The game in headless Chromium, read from the canvas (decoded with the VGA font) and from the
+// The game in a headless browser (Chromium, or Firefox with GH_BROWSER=firefox), read from the canvas (decoded with the VGA font) and from the
 // page's text copy, which must agree.
 import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  countdownSeconds, deadline, endText, launch, openGame, readScreen, serve, site, testSite,
+  countdownSeconds, deadline, endText, engine, launch, openGame, readScreen, serve, site, testSite,
   typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
 } from './harness.mjs';
 
@@ -43,7 +46,7 @@ describe('the game in a browser', () => {
     const intro = await expectAgreement(page);
     assert.equal(intro.row(3).length, 65);
     assert.equal(intro.row(2), '');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     const first = await waitForTurn(page, 0);
     assert.equal(first.row(3), '                               Gravenhold');
     assert.equal(first.row(12), 'If you are stuck just type HELP.');
@@ -57,14 +60,14 @@ describe('the game in a browser', () => {
     await expectAgreement(page);
     await page.keyboard.press('Enter');
     await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 1);
     await page.close();
   });
 
   test('a walk to the statue and the good ending, then the end text and Play again', async () => {
     const page = await openGame(chromium.browser, server.url);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     const moves = await walk(page, toCrypt);
     assert.equal((await readScreen(page)).row(19), 'A gold statue catches your eye. Resting upon his crypt.');
     await walk(page, ['take statue'], moves);
@@ -74,7 +77,7 @@ describe('the game in a browser', () => {
     assert.equal(ending.row(5), 'Thank you for playing!');
     await expectAgreement(page);
     assert.ok(page.workers().length > 0, 'the threads run in workers');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     assert.match(await endText(page), /The game has ended\./);
     // Every worker is gone once the page says so.
     await waitUntil(() => page.workers().length === 0, 'every worker to end');
@@ -85,7 +88,7 @@ describe('the game in a browser', () => {
 
   test('carrying the statue out: the other ending', async () => {
     const page = await openGame(chromium.browser, server.url);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await walk(page, [...toCrypt, 'take statue', 'west', 'west', 'north', 'north', 'north', 'east', 'east']);
     await typeLine(page, 'leave crypt');
     const ending = await waitForRow(page, 25, 'Press any key to continue');
@@ -97,7 +100,7 @@ describe('the game in a browser', () => {
 
   test('QUIT, then the closing prompt and the end text', async () => {
     const page = await openGame(chromium.browser, server.url);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     await typeLine(page, 'quit');
     const closing = await waitForRow(page, 25, 'Press any key to continue');
@@ -110,7 +113,7 @@ describe('the game in a browser', () => {
   test('fast typing and Backspace; a held key repeats; Backspace and Tab stay in the game', async () => {
     const page = await openGame(chromium.browser, server.url);
     const history = await page.evaluate(() => history.length);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     await page.keyboard.type('lokk');
     await page.keyboard.press('Backspace');
@@ -133,15 +136,21 @@ describe('the game in a browser', () => {
 
   test('Alt held while the focus goes to another tab and back, then Enter submits', async () => {
     const page = await openGame(chromium.browser, server.url);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     await page.keyboard.type('west');
     await waitForRow(page, 18, '> WEST');
     // Alt goes down on this page, sent past puppeteer's keyboard, which would otherwise add Alt
-    // to the Enter below: a real keyboard's Enter after the release has no Alt.
-    const session = await page.createCDPSession();
-    await session.send('Input.dispatchKeyEvent',
-      { type: 'rawKeyDown', key: 'Alt', code: 'AltLeft', windowsVirtualKeyCode: 18, location: 1, modifiers: 1 });
+    // to the Enter below: a real keyboard's Enter after the release has no Alt. WebDriver BiDi
+    // has no such way past: in Firefox the page gets the event from a script.
+    if (engine === 'chromium') {
+      const session = await page.createCDPSession();
+      await session.send('Input.dispatchKeyEvent',
+        { type: 'rawKeyDown', key: 'Alt', code: 'AltLeft', windowsVirtualKeyCode: 18, location: 1, modifiers: 1 });
+    } else {
+      await page.evaluate(() => dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Alt', code: 'AltLeft', location: 1, altKey: true })));
+    }
     const other = await chromium.browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden || !document.hasFocus(), { timeout: deadline });
@@ -159,7 +168,7 @@ describe('the game in a browser', () => {
     const page = await openGame(chromium.browser, server.url);
     // Not 16:10, so that a stretched picture is not one of the picture's aspect.
     await page.setViewport({ width: 900, height: 500 });
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     // How the canvas is shown against the browser window, read once it has settled there.
     const expectShown = (wanted, what) => page.waitForFunction((kind) => {
@@ -203,15 +212,47 @@ describe('the game in a browser', () => {
     await page.close();
   });
 
+  test('a hidden tab draws nothing; shown again, it shows the newest frame', async () => {
+    const page = await openGame(chromium.browser, server.url, { prepare: (p) => p.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      window.ghPuts = 0;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.ghPuts++;
+        return put.apply(this, args);
+      };
+    }) });
+    await page.keyboard.press(' ');
+    const shown = countdownSeconds(await waitForTurn(page, 0));
+    const other = await chromium.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: deadline });
+    const puts = await page.evaluate(() => window.ghPuts);
+    // Long enough for the countdown's passes and the page's own draw tick to come many times.
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await page.evaluate(() => window.ghPuts), puts);
+    await other.close();
+    await page.bringToFront();
+    await waitForScreen(page, (s) => countdownSeconds(s) > 0 && countdownSeconds(s) <= shown - 1.5,
+      'the countdown drawn again, gone down');
+    await page.close();
+  });
+
   test('input events from an on-screen keyboard reach the game as keys', async () => {
     const page = await openGame(chromium.browser, server.url);
-    const session = await page.createCDPSession();
-    await session.send('Input.insertText', { text: ' ' });
+    // Text as an on-screen keyboard commits it: the DevTools protocol's insertText in Chromium;
+    // WebDriver BiDi has none, so in Firefox the field gets it and its input event from a script.
+    const session = engine === 'chromium' ? await page.createCDPSession() : null;
+    const insertText = (text) => (session ? session.send('Input.insertText', { text }) : page.evaluate((data) => {
+      const keys = document.getElementById('keys');
+      keys.value += data;
+      keys.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data }));
+    }, text));
+    await insertText(' ');
     await waitForTurn(page, 0);
-    await session.send('Input.insertText', { text: 'wesx' });
+    await insertText('wesx');
     await page.evaluate(() => document.getElementById('keys').dispatchEvent(
       new InputEvent('input', { inputType: 'deleteContentBackward' })));
-    await session.send('Input.insertText', { text: 't' });
+    await insertText('t');
     await waitForRow(page, 18, '> WEST');
     await page.evaluate(() => document.getElementById('keys').dispatchEvent(
       new InputEvent('input', { inputType: 'insertLineBreak' })));
@@ -245,35 +286,92 @@ describe('the page around the game', () => {
     }
   });
 
-  test('a host without isolation headers: the service worker isolates the page', async () => {
-    const plain = await serve(site, { isolation: false });
+  test('a host without isolation headers: the service worker isolates the page, reloads too', async () => {
+    const plain = await serve(site, { plain: true });
     const context = await chromium.browser.createBrowserContext();
     try {
       const page = await context.newPage();
       await page.goto(plain.url);
       await waitForRow(page, 6, 'brave enough to continue?');
       assert.equal(await page.evaluate(() => crossOriginIsolated), true);
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
       await waitForTurn(page, 0);
+      // The first reload after the first visit once gave a black page for good.
+      await page.reload();
+      await waitForRow(page, 6, 'brave enough to continue?');
+      assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+      // The icon the page names is there (a 404 on every load before).
+      const icon = await page.evaluate(async () => {
+        const response = await fetch(document.querySelector('link[rel=icon]').href);
+        return { status: response.status, start: [...new Uint8Array(await response.arrayBuffer()).slice(0, 4)] };
+      });
+      assert.deepEqual(icon, { status: 200, start: [0, 0, 1, 0] });
     } finally {
       await context.close();
       plain.stop();
     }
   });
 
+  // A copy of the site with `change` made to it, served as a plain static host does.
+  async function withChangedSite(change, check) {
+    const copy = mkdtempSync(join(tmpdir(), 'gh-site-'));
+    cpSync(site, copy, { recursive: true });
+    change(copy);
+    const plain = await serve(copy, { plain: true });
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      await check(await context.newPage(), plain.url);
+    } finally {
+      await context.close();
+      plain.stop();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  }
+  const sealedFile = (copy, name) => {
+    const files = join(copy, 'files');
+    return join(files, readdirSync(files)[0], name);
+  };
+
+  test('a script that does not arrive is named on the page', async () => {
+    for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/page.js', 'start.js'],
+      ['gravenhold.js', 'gravenhold.js']]) {
+      await withChangedSite((copy) => rmSync(sealedFile(copy, missing)), async (page, url) => {
+        await page.goto(url);
+        await page.waitForSelector('#unloaded:not([hidden])', { timeout: deadline });
+        assert.equal(await page.$eval('#unloaded-file', (e) => e.textContent), named, missing);
+      });
+    }
+  });
+
   // In a context of its own: a page opened in the default context right after another test
   // closed its context could meet that context's session still going away in the browser.
-  test('a browser without SharedArrayBuffer gets one sentence', async () => {
+  test('a page that cannot have threads says whether the browser or the host is at fault', async () => {
+    const sentence = async (page) => {
+      await page.waitForSelector('#missing:not([hidden])', { timeout: deadline });
+      return page.$eval('#missing', (e) => e.textContent);
+    };
+    // The browser: no SharedArrayBuffer, on a host that isolates the page.
     const context = await chromium.browser.createBrowserContext();
     try {
       const page = await context.newPage();
       await page.evaluateOnNewDocument(() => { delete window.SharedArrayBuffer; });
       await page.goto(server.url);
-      await page.waitForSelector('#missing:not([hidden])', { timeout: deadline });
-      assert.match(await page.$eval('#missing', (e) => e.textContent),
+      assert.match(await sentence(page),
         /^Gravenhold cannot run in this browser: it does not offer WebAssembly threads .*\.$/);
     } finally {
       await context.close();
     }
+    // The host: no isolation headers and no sw.js.
+    await withChangedSite((copy) => rmSync(join(copy, 'sw.js')), async (page, url) => {
+      await page.goto(url);
+      assert.match(await sentence(page), /^Gravenhold cannot run from this host: .*\(sw\.js\)/);
+    });
+    // Plain HTTP from another machine: the loopback address stands for it, said not secure.
+    await withChangedSite(() => {}, async (page, url) => {
+      await page.evaluateOnNewDocument(() =>
+        Object.defineProperty(window, 'isSecureContext', { get: () => false }));
+      await page.goto(url);
+      assert.match(await sentence(page), /^Gravenhold cannot run from this address: .*plain HTTP/);
+    });
   });
 });

@@ -1,4 +1,4 @@
-// What the browser tests share: a server for a built site, headless Chromium, and the screen
+// What the browser tests share: a server for a built site, a headless browser, and the screen
 // read both ways - the canvas decoded with the VGA font, and the page's text copy.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -13,9 +13,11 @@ export const testSite = join(site, '..', 'test-site');
 export const deadline = 30000;
 
 // Serves a folder through the project's own server, on a free loopback port.
-export async function serve(folder, { isolation = true } = {}) {
+// `plain` serves it as a plain static host: neither isolation nor cache headers.
+export async function serve(folder, { isolation = true, plain = false } = {}) {
   const args = [join(root, 'tools', 'serve_site.py'), '--site', folder, '--port', '0'];
-  if (!isolation) args.push('--no-isolation');
+  if (!isolation || plain) args.push('--no-isolation');
+  if (plain) args.push('--no-cache-headers');
   const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     server.stdout.once('data', (line) => resolve(String(line).trim()));
@@ -24,17 +26,43 @@ export async function serve(folder, { isolation = true } = {}) {
   return { url, stop: () => server.kill() };
 }
 
+// The browser the tests play in: GH_BROWSER=chromium (the default) or firefox, the latter driven
+// over WebDriver BiDi.
+export const engine = process.env.GH_BROWSER || 'chromium';
+
 export async function launch() {
-  const profile = mkdtempSync(join(tmpdir(), 'gh-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.GH_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--user-data-dir=' + profile],
-  });
+  const profile = mkdtempSync(join(tmpdir(), 'gh-' + engine + '-'));
+  const browser = engine === 'firefox'
+    ? await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.GH_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: firefoxPrefs,
+    })
+    : await puppeteer.launch({
+      executablePath: process.env.GH_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--no-first-run', '--user-data-dir=' + profile],
+    });
   return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
+
+// A quiet profile: no updates, no first-run pages, no connections of Firefox's own.
+const firefoxPrefs = {
+  'app.update.disabledForTesting': true,
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'extensions.update.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+};
 
 // The VGA 8 x 16 font and code page 437, read from the generated table the runtime is built from.
 function loadFont() {
@@ -79,19 +107,21 @@ function decodeCell(pixels, width, cx, cy) {
   return '?';
 }
 
-// Both readings of the screen: rows of the canvas decoded, rows of the text copy (trailing
-// blanks cut in both).
-export async function readScreen(page) {
-  const shot = await page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const copy = document.getElementById('text-copy');
-    if (!canvas || !copy) return { width: 0, height: 0, pixels: '', copy: '' };
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, pixels: btoa(text), copy: copy.textContent };
-  });
+// Run in the page: the canvas's pixels (base64) and the text copy.
+export function shotOfPage() {
+  const canvas = document.getElementById('canvas');
+  const copy = document.getElementById('text-copy');
+  if (!canvas || !copy) return { width: 0, height: 0, pixels: '', copy: '' };
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+  return { width: canvas.width, height: canvas.height, pixels: btoa(text), copy: copy.textContent };
+}
+
+// Both readings of a shot: rows of the canvas decoded, rows of the text copy (trailing blanks
+// cut in both).
+export function decodeShot(shot) {
   const pixels = Buffer.from(shot.pixels, 'base64');
   const canvas = [];
   for (let cy = 0; cy < shot.height / 16; cy++) {
@@ -102,6 +132,8 @@ export async function readScreen(page) {
   const copy = shot.copy.split('\n').slice(0, canvas.length);
   return { canvas, copy, row: (r) => canvas[r - 1] ?? '' };
 }
+
+export const readScreen = async (page) => decodeShot(await page.evaluate(shotOfPage));
 
 // Waits until the canvas shows what `wanted` looks for; the screen read last is on the error.
 export async function waitForScreen(page, wanted, what, ms = deadline) {
@@ -161,13 +193,23 @@ async function addDrawProbe(page) {
 }
 
 // Opens the game and waits for its introduction; `probe` adds the bench's draw probe.
-export async function openGame(browser, url, { probe = false } = {}) {
+// Waits until the page's text copy holds `text` in row r, the canvas untouched.
+export const waitForCopyRow = (page, r, text, ms = deadline) => page.waitForFunction((row, wanted) =>
+  document.getElementById('text-copy')?.textContent.split('\n')[row - 1] === wanted, { timeout: ms }, r, text);
+
+// `prepare` is run on the page before it goes to `url`. With `copyOnly` the wait reads the text
+// copy alone: reading a canvas's pixels back makes the browser keep it in the processor's memory
+// from then on, which changes what drawing on it costs.
+export async function openGame(browser, url,
+  { probe = false, viewport = { width: 800, height: 500 }, prepare = async () => {}, copyOnly = false } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 500 });
+  await page.setViewport(viewport);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   if (probe) await addDrawProbe(page);
+  await prepare(page);
   await page.goto(url);
-  await waitForRow(page, 6, 'brave enough to continue?');
+  if (copyOnly) await waitForCopyRow(page, 6, 'brave enough to continue?');
+  else await waitForRow(page, 6, 'brave enough to continue?');
   return page;
 }
 

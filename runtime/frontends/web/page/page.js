@@ -9,6 +9,11 @@ import { pictureSize } from './layout.js';
 // Draws at least this often without a wake, as the window's redisplay tick: a wake lost, or an
 // animation frame the browser holds back, would leave a frame unshown.
 const safetyDrawMs = 250;
+// Frames that no key asked for (at the prompt, the countdown's 30 passes a second) are drawn at
+// most this often, which a countdown in tenths of a second does not show, at a third of the
+// drawing's cost; within keyDrawMs of a key, every frame is drawn on the next animation frame.
+const idleDrawMs = 100;
+const keyDrawMs = 300;
 
 export class Page {
   constructor(document, program) {
@@ -26,6 +31,9 @@ export class Page {
     this.picture = null;
     this.running = false;
     this.drawAsked = false;
+    this.drawTimer = 0;
+    this.drawnAt = 0;
+    this.keyAt = 0;
     this.text = '';
     this.announced = [];
     this.lastBox = null;
@@ -59,6 +67,7 @@ export class Page {
     window.addEventListener('blur', () => this.loseFocus());
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) this.loseFocus();
+      else this.draw();
     });
     window.addEventListener('focus', () => {
       if (this.running) this.program.focusGained();
@@ -83,17 +92,38 @@ export class Page {
     setInterval(() => this.draw(), safetyDrawMs);
   }
 
-  // Draws on the animation frame after a wake: only when a new frame is ready.
+  // Draws on an animation frame after a wake: only when a new frame is ready.
   wake() {
-    if (this.running && !this.drawAsked) {
-      this.drawAsked = true;
-      this.window.requestAnimationFrame(() => this.draw());
+    if (!this.running || this.drawAsked) return;
+    this.drawAsked = true;
+    const now = this.window.performance.now();
+    const wait = now - this.keyAt < keyDrawMs ? 0 : this.drawnAt + idleDrawMs - now;
+    if (wait > 0) this.drawTimer = this.window.setTimeout(() => this.drawOnFrame(), wait);
+    else this.drawOnFrame();
+  }
+
+  drawOnFrame() {
+    this.drawTimer = 0;
+    this.window.requestAnimationFrame(() => this.draw());
+  }
+
+  // A key for the program: a draw waiting out idleDrawMs comes on the next animation frame.
+  keySent() {
+    this.keyAt = this.window.performance.now();
+    if (this.drawTimer) {
+      this.window.clearTimeout(this.drawTimer);
+      this.drawOnFrame();
     }
   }
 
+  // A hidden tab draws nothing: the newest frame waits in the ring until the tab is shown.
   draw() {
     this.drawAsked = false;
-    if (this.running) this.program.drawFrame();
+    this.window.clearTimeout(this.drawTimer);
+    this.drawTimer = 0;
+    if (!this.running || this.document.hidden) return;
+    this.drawnAt = this.window.performance.now();
+    this.program.drawFrame();
   }
 
   // A new frame: `pixels` are its RGBA bytes, of which rows top..bottom changed.
@@ -127,6 +157,7 @@ export class Page {
     const message = keyMessage(e, this.codes);
     if (!message) return;
     this.program.keyEvent(message);
+    this.keySent();
     // Every key is the game's: Backspace does not go back, Tab keeps the focus, F1 opens no
     // help. (Ctrl+W, Ctrl+T and Ctrl+N stay the browser's; no page can have them.)
     e.preventDefault();
@@ -141,6 +172,7 @@ export class Page {
       this.program.keyEvent({ code, key, ...noKeys, down: true });
       this.program.keyEvent({ code, key, ...noKeys, down: false });
     }
+    if (typed.length) this.keySent();
   }
 
   loseFocus() {

@@ -9,5 +9,6 @@ module.page = page;
 module.onAbort = (what) => page.failed(String(what));
 window.Module = module;
 const script = document.createElement('script');
-script.src = 'gravenhold.js';
+// Beside the page's folder: the compiled program finds its .wasm and workers beside itself.
+script.src = new URL('../gravenhold.js', import.meta.url).href;
 document.body.appendChild(script);
