@@ -76,6 +76,9 @@ describe('the game in a browser', () => {
     assert.ok(page.workers().length > 0, 'the threads run in workers');
     await page.keyboard.press('Space');
     assert.match(await endText(page), /The game has ended\./);
+    // The end page holds no stale copy of the last screen for a screen reader.
+    assert.deepEqual(await page.evaluate(() => ['text-copy', 'announce', 'reading-text']
+      .map((id) => document.getElementById(id).textContent)), ['', '', '']);
     // Every worker is gone once the page says so.
     await waitUntil(() => page.workers().length === 0, 'every worker to end');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);

@@ -317,6 +317,9 @@ export class Page {
     if (this.box.open) this.box.close();
     if (document.fullscreenElement) document.exitFullscreen();
     document.body.classList.remove('playing');
+    // The last screen is gone with the program: no stale copy of it for a screen reader.
+    this.textCopy.textContent = '';
+    this.announcer.textContent = '';
     this.element('ended-detail').textContent = detail;
     this.element('ended').hidden = false;
     this.element('again').focus();
