@@ -1,5 +1,7 @@
 #include "runtime/fonts/utf8.h"
 
+#include "runtime/fonts/fonts.h"
+
 namespace gh {
 
 void append_utf8(char32_t c, std::string& out) {
@@ -18,6 +20,14 @@ void append_utf8(char32_t c, std::string& out) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string cp437_as_utf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char c : cp437)
+        append_utf8(cp437_to_unicode[static_cast<uint8_t>(c)], out);
+    return out;
 }
 
 } // namespace gh

@@ -1,10 +1,14 @@
 // Code page 437 text as UTF-8, for the front-ends that show text rather than pixels.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace gh {
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(char32_t code_point, std::string& out);
+
+// Code page 437 bytes as the UTF-8 of the characters they show.
+std::string cp437_as_utf8(std::string_view cp437);
 
 } // namespace gh

@@ -12,6 +12,23 @@ bool is_blank(const std::string& row) {
     return row.find_first_not_of(blanks) == std::string::npos;
 }
 
+bool is_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string counted(long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
 } // namespace
 
 std::vector<std::string> page_rows(const page_picture& page) {
@@ -49,6 +66,27 @@ std::vector<std::string> new_lines(const std::vector<std::string>& seen,
         lines.push_back(now[r]);
     }
     return lines;
+}
+
+std::optional<std::string> countdown_in_words(std::string_view row) {
+    const std::string_view time = trimmed(row);
+    const std::size_t colon = time.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view minutes = time.substr(0, colon);
+    std::string_view seconds = time.substr(colon + 1);
+    if (const std::size_t point = seconds.find('.'); point != std::string_view::npos) {
+        if (!is_digits(seconds.substr(point + 1))) return std::nullopt;
+        seconds = seconds.substr(0, point);
+    }
+    if (minutes.size() > 3 || seconds.size() > 2 || !is_digits(minutes) || !is_digits(seconds))
+        return std::nullopt;
+    const long m = std::stol(std::string(minutes));
+    const long s = std::stol(std::string(seconds)); // the tenths dropped, as a countdown does
+    if (s >= 60) return std::nullopt;
+    if (m == 0 && s == 0) return "less than a second";
+    if (m == 0) return counted(s, "second");
+    if (s == 0) return counted(m, "minute");
+    return counted(m, "minute") + " " + counted(s, "second");
 }
 
 } // namespace gh

@@ -3,7 +3,9 @@
 // them are new to a reader who last read other rows. Pure functions of the cells.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/frames/page_picture.h"
@@ -22,5 +24,9 @@ std::vector<std::string> page_rows(const page_picture& page);
 std::vector<std::string> new_lines(const std::vector<std::string>& seen,
                                    const std::vector<std::string>& now,
                                    const std::vector<bool>& left_out = {});
+
+// A row that holds only a countdown ("  9:41.3", "10:0": minutes, a colon, seconds with or
+// without tenths) as words: "9 minutes 41 seconds". None for any other row.
+std::optional<std::string> countdown_in_words(std::string_view row);
 
 } // namespace gh

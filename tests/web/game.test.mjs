@@ -79,6 +79,9 @@ describe('the game in a browser', () => {
     assert.ok(page.workers().length > 0, 'the threads run in workers');
     await page.keyboard.press(' ');
     assert.match(await endText(page), /The game has ended\./);
+    // The end page holds no stale copy of the last screen for a screen reader.
+    assert.deepEqual(await page.evaluate(() => ['text-copy', 'announce', 'reading-text']
+      .map((id) => document.getElementById(id).textContent)), ['', '', '']);
     // Every worker is gone once the page says so.
     await waitUntil(() => page.workers().length === 0, 'every worker to end');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
@@ -131,6 +134,42 @@ describe('the game in a browser', () => {
     await waitForRow(page, 18, '> ZZZZZ');
     assert.equal(await page.evaluate(() => history.length), history);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await page.close();
+  });
+
+  test('the browser\'s own keys are left to it and never reach the game', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press(' ');
+    await waitForTurn(page, 0);
+    // Sent as the page's events, which the browser acts on for no key: a real F5 would reload.
+    const prevented = await page.evaluate(() => {
+      const keys = [
+        ['F5', 'F5', {}], ['KeyR', 'r', { ctrlKey: true }], ['Equal', '=', { ctrlKey: true }],
+        ['Minus', '-', { ctrlKey: true }], ['Digit0', '0', { ctrlKey: true }], ['KeyL', 'l', { ctrlKey: true }],
+        ['F6', 'F6', {}], ['F11', 'F11', {}], ['ArrowLeft', 'ArrowLeft', { altKey: true }],
+        ['ArrowRight', 'ArrowRight', { altKey: true }],
+        ['Backspace', 'Backspace', {}], ['Tab', 'Tab', {}], ['F1', 'F1', {}],
+      ];
+      const result = {};
+      for (const [code, key, held] of keys) {
+        const name = (held.ctrlKey ? 'Ctrl+' : '') + (held.altKey ? 'Alt+' : '') + code;
+        const down = new KeyboardEvent('keydown', { code, key, ...held, bubbles: true, cancelable: true });
+        document.getElementById('keys').dispatchEvent(down);
+        document.getElementById('keys').dispatchEvent(new KeyboardEvent('keyup', { code, key, ...held, bubbles: true }));
+        result[name] = down.defaultPrevented;
+      }
+      return result;
+    });
+    assert.deepEqual(prevented, {
+      F5: false, 'Ctrl+KeyR': false, 'Ctrl+Equal': false, 'Ctrl+Minus': false, 'Ctrl+Digit0': false,
+      'Ctrl+KeyL': false, F6: false, F11: false, 'Alt+ArrowLeft': false, 'Alt+ArrowRight': false,
+      Backspace: true, Tab: true, F1: true,
+    });
+    // None of the browser's keys typed anything (Ctrl+R typed R, Ctrl+L typed L); what Tab
+    // typed is taken back.
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.type('n');
+    await waitForRow(page, 18, '> N');
     await page.close();
   });
 
@@ -284,6 +323,22 @@ describe('the page around the game', () => {
     } finally {
       boxes.stop();
     }
+  });
+
+  test('back to the page after leaving it: a new game, not the end', async () => {
+    const page = await openGame(chromium.browser, server.url);
+    await page.keyboard.press(' ');
+    await waitForTurn(page, 0);
+    await page.evaluate(() => addEventListener('pageshow', (e) => { sessionStorage.ghRestored = e.persisted; }));
+    await page.goto(server.url + 'page.css');
+    await page.goBack();
+    await waitForRow(page, 6, 'brave enough to continue?');
+    assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+    await page.keyboard.press(' ');
+    await waitForTurn(page, 0);
+    // Whether the browser kept the page: if it did, the page itself started the new game.
+    console.log('back-forward cache used:', await page.evaluate(() => sessionStorage.ghRestored ?? 'no'));
+    await page.close();
   });
 
   test('a host without isolation headers: the service worker isolates the page, reloads too', async () => {

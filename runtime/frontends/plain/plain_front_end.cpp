@@ -24,15 +24,15 @@
 #include "runtime/core/shared_words.h"
 #include "runtime/frames/frame_builder.h"
 #include "runtime/frames/page_picture.h"
-#include "runtime/frames/page_text.h"
+#include "runtime/frames/page_reading.h"
 #include "runtime/frontends/plain/plain_input.h"
 #include "runtime/frontends/plain/plain_text.h"
 #include "runtime/frontends/plain/plain_transcript.h"
-#include "runtime/frontends/plain/plain_turns.h"
 #include "runtime/input/key_buffers.h"
 #include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/key_waits.h"
+#include "runtime/input/line_turns.h"
 #include "runtime/platform/process.h"
 #include "runtime/screen/typing_point.h"
 
@@ -58,11 +58,9 @@ struct plain_state {
     bool utf8 = false;                // the locale's characters are UTF-8
     bool input_is_a_terminal = false; // which echoes each line the player types
     input_lines input;
-    plain_turns turns;
+    line_turns turns;
     plain_transcript transcript;
-    std::vector<std::string> seen; // the page's rows as the player last read them
-    std::string prompt;            // the last prompt, as its row shows it (code page 437)
-    int32_t echo_row = -1;         // the row of the prompt the last line was typed at
+    page_reader reader;
     bool ending = false;
     bool output_gone = false;
 
@@ -169,43 +167,10 @@ void press(int32_t code) {
     key_up(code);
 }
 
-// The page, taken while the program stays in the wait it was seen in (so that it is the whole
-// screen, not one half written); none when the program moved on meanwhile.
-std::optional<page_picture> page_in_wait(const key_wait& wait, const typing_point& typing) {
-    std::optional<page_picture> page = snapshot_display_page();
-    if (!page || current_key_wait() != wait) return std::nullopt;
-    const typing_point now = current_typing_point();
-    if (now.row != typing.row || now.column != typing.column) return std::nullopt;
-    return page;
-}
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-std::string trimmed_right(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 // Prints the rows new to the player, leaving out the countdown and the prompt's row (-1: none);
 // true when there were any.
 bool print_new_rows(const page_picture& page, int32_t prompt_row) {
-    const std::vector<std::string> rows = page_rows(page);
-    std::vector<bool> left_out(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        left_out[r] = static_cast<int32_t>(r) == prompt_row || countdown_in_words(rows[r]);
-    // The row the last line was typed at shows the program's echo of it: the player has read
-    // that (the terminal showed what was typed).
-    const auto echo = static_cast<std::size_t>(plain.echo_row);
-    if (plain.echo_row >= 0 && echo < rows.size() &&
-        starts_with(rows[echo], trimmed_right(plain.prompt))) {
-        plain.seen.resize(std::max(plain.seen.size(), echo + 1));
-        plain.seen[echo] = rows[echo];
-    }
-    plain.echo_row = -1;
-    std::vector<std::string> lines = new_lines(plain.seen, rows, left_out);
-    plain.seen = rows;
+    std::vector<std::string> lines = plain.reader.new_rows(page, prompt_row);
     for (std::string& line : lines)
         line = readable_text(line, plain.utf8);
     write_out(plain.transcript.block(lines));
@@ -214,22 +179,9 @@ bool print_new_rows(const page_picture& page, int32_t prompt_row) {
 
 // The time left as the page's countdown shows it (none without a countdown).
 std::vector<std::string> time_left(const page_picture& page) {
-    for (const std::string& row : page_rows(page))
-        if (const std::optional<std::string> words = countdown_in_words(row))
-            return {time_left_line(*words)};
+    if (const std::optional<std::string> words = time_left_in_words(page))
+        return {time_left_line(*words)};
     return {};
-}
-
-// The prompt as its row shows it, up to where the typing goes on.
-std::string prompt_text(const page_picture& page, const typing_point& typing) {
-    const int32_t row = std::min(typing.row - 1, page.height - 1);
-    const int32_t end = std::min(typing.column - 1, page.width);
-    std::string text;
-    for (int32_t x = 0; x < end; ++x) {
-        const uint8_t c = page.cells[(static_cast<std::size_t>(row) * page.width + x) * 2];
-        text += static_cast<char>(c == 0 ? ' ' : c);
-    }
-    return text;
 }
 
 // One look at the program and one thing done about it; false when there was nothing to do (or
@@ -261,21 +213,21 @@ bool take_a_turn() {
         const std::optional<page_picture> page = page_in_wait(look.wait, typing);
         if (!page) return false;
         print_new_rows(*page, typing.row - 1);
-        plain.prompt = prompt_text(*page, typing);
-        write_out(
-            plain.transcript.block(time_left(*page), readable_text(plain.prompt, plain.utf8)));
+        plain.reader.read_prompt(*page, typing);
+        write_out(plain.transcript.block(time_left(*page),
+                                         readable_text(plain.reader.prompt(), plain.utf8)));
         break;
     }
     case turn::tell_time: {
         const std::optional<page_picture> page = page_in_wait(look.wait, typing);
         if (!page) return false;
         take_line();
-        write_out(
-            plain.transcript.block(time_left(*page), readable_text(plain.prompt, plain.utf8)));
+        write_out(plain.transcript.block(time_left(*page),
+                                         readable_text(plain.reader.prompt(), plain.utf8)));
         break;
     }
     case turn::type_line:
-        plain.echo_row = typing.row - 1;
+        plain.reader.typed_at_prompt(typing);
         for (const int32_t code : key_codes_for_line(take_line(), plain.utf8))
             press(code);
         press(key_code::enter);

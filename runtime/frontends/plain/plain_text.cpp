@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
 
 namespace gh {
@@ -276,21 +275,10 @@ constexpr std::string_view ascii_forms[256] = {
     " ",
 };
 
-bool is_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 std::string_view trimmed(std::string_view s) {
     const std::size_t first = s.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string counted(long n, const char* unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
 }
 
 } // namespace
@@ -300,37 +288,12 @@ std::string_view closest_ascii(unsigned char cp437) {
 }
 
 std::string readable_text(std::string_view cp437, bool utf8) {
+    if (utf8) return cp437_as_utf8(cp437);
     std::string out;
     out.reserve(cp437.size());
-    for (const char c : cp437) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (utf8)
-            append_utf8(cp437_to_unicode[byte], out);
-        else
-            out += closest_ascii(byte);
-    }
+    for (const char c : cp437)
+        out += closest_ascii(static_cast<unsigned char>(c));
     return out;
-}
-
-std::optional<std::string> countdown_in_words(std::string_view row) {
-    const std::string_view time = trimmed(row);
-    const std::size_t colon = time.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::string_view minutes = time.substr(0, colon);
-    std::string_view seconds = time.substr(colon + 1);
-    if (const std::size_t point = seconds.find('.'); point != std::string_view::npos) {
-        if (!is_digits(seconds.substr(point + 1))) return std::nullopt;
-        seconds = seconds.substr(0, point);
-    }
-    if (minutes.size() > 3 || seconds.size() > 2 || !is_digits(minutes) || !is_digits(seconds))
-        return std::nullopt;
-    const long m = std::stol(std::string(minutes));
-    const long s = std::stol(std::string(seconds)); // the tenths dropped, as a countdown does
-    if (s >= 60) return std::nullopt;
-    if (m == 0 && s == 0) return "less than a second";
-    if (m == 0) return counted(s, "second");
-    if (s == 0) return counted(m, "minute");
-    return counted(m, "minute") + " " + counted(s, "second");
 }
 
 std::string_view box_choices(box_buttons buttons) {

@@ -1,5 +1,5 @@
 // The words the plain front-end writes: the page's characters in the output's character set,
-// the countdown as words, the boxes as lines. Pure functions.
+// the boxes as lines. Pure functions.
 #pragma once
 #include <optional>
 #include <string>
@@ -17,10 +17,6 @@ std::string readable_text(std::string_view cp437, bool utf8);
 
 // The closest ASCII for one code page 437 character: one to three printable characters.
 std::string_view closest_ascii(unsigned char cp437);
-
-// A row that holds only a countdown ("  9:41.3", "10:0": minutes, a colon, seconds with or
-// without tenths) as words: "9 minutes 41 seconds". None for any other row.
-std::optional<std::string> countdown_in_words(std::string_view row);
 
 // A message box as lines to read: its caption, then each line of its text (code page 437, as
 // readable_text makes it). Its choices, the question that waits on the line after: "(y/n) ",

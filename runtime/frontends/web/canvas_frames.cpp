@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "runtime/core/shared_words.h"
-#include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
 #include "runtime/frames/frame_builder.h"
 #include "runtime/frames/frame_choice.h"
@@ -38,8 +37,7 @@ void copy_page_text() {
     if (!page) return;
     std::string text;
     for (const std::string& row : page_rows(*page)) {
-        for (const char c : row)
-            append_utf8(cp437_to_unicode[static_cast<uint8_t>(c)], text);
+        text += cp437_as_utf8(row);
         text += '\n';
     }
     canvas.text = std::move(text);

@@ -31,6 +31,16 @@ EM_JS(void, page_show_frame, (const uint8_t* rgba, int32_t width, int32_t height
                           dirty_top, dirty_bottom, UTF8ToString(text));
 })
 
+EM_JS(void, page_read_screen, (const char* lines, bool at_prompt, const char* prompt, bool any_key,
+                              const char* time_left), {
+    Module.page.readScreen({ lines: UTF8ToString(lines), prompt: at_prompt ? UTF8ToString(prompt) : null,
+                             anyKey: !!any_key, timeLeft: UTF8ToString(time_left) });
+})
+
+EM_JS(void, page_read_countdown, (const char* countdown), {
+    Module.page.readCountdown(UTF8ToString(countdown));
+})
+
 EM_JS(void, page_wake, (), {
     Module.page.wake();
 })
@@ -69,6 +79,15 @@ void set_scaling(bool full_screen, bool keep_aspect, bool smooth) {
 void show_frame(const uint8_t* rgba, int32_t width, int32_t height, int32_t dirty_top,
                 int32_t dirty_bottom, const char* text) {
     page_show_frame(rgba, width, height, dirty_top, dirty_bottom, text);
+}
+
+void read_screen(const char* lines, bool at_prompt, const char* prompt, bool any_key,
+                 const char* time_left) {
+    page_read_screen(lines, at_prompt, prompt, any_key, time_left);
+}
+
+void read_countdown(const char* countdown) {
+    page_read_countdown(countdown);
 }
 
 void post_wake() {

@@ -16,6 +16,7 @@
 #include "runtime/frontends/web/page_message_box.h"
 #include "runtime/frontends/web/page_scaling.h"
 #include "runtime/frontends/web/page_wake.h"
+#include "runtime/frontends/web/reading_view.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/window_key_feed.h"
 #include "runtime/platform/process.h"
@@ -40,6 +41,7 @@ class web_front_end final : public front_end {
     message_box_backend* boxes() override { return &platform::page_message_box(); }
     void reset_presenting() override {
         init_canvas_frames();
+        reset_reading_view();
         set_alt_enter_handler(on_alt_enter);
     }
     frame_target frames() const override { return frame_target::pixels; }
@@ -60,6 +62,11 @@ std::unique_ptr<front_end> make_web_front_end() {
     return std::make_unique<web_front_end>();
 }
 
+void page_key_event(std::string_view code, std::string_view key, key_modifiers held, bool down) {
+    const browser_key decoded = decode_browser_key(code, key, held);
+    window_keys().key_event(decoded.physical, decoded.key, held, down);
+}
+
 } // namespace gh
 
 extern "C" {
@@ -72,8 +79,7 @@ EMSCRIPTEN_KEEPALIVE void gh_key_event(const char* code, const char* key, int32_
     const key_modifiers held{(modifiers & page_modifier::shift) != 0,
                              (modifiers & page_modifier::ctrl) != 0,
                              (modifiers & page_modifier::alt) != 0};
-    const browser_key decoded = decode_browser_key(code, key, held);
-    window_keys().key_event(decoded.physical, decoded.key, held, down);
+    page_key_event(code, key, held, down);
 }
 
 // Every held key goes, as the window's.

@@ -1,6 +1,7 @@
 // The page as lines to read: its rows, and the rule for which rows are new to a reader.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ TEST(new_lines, table) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(new_lines(c.seen, c.now, c.left_out), c.lines) << c.name;
+}
+
+TEST(countdown_in_words, a_countdown_row_in_words_and_other_rows_none) {
+    const struct {
+        const char* row;
+        const char* words; // nullptr: no countdown
+    } cases[] = {
+        {"                               9:41.3", "9 minutes 41 seconds"},
+        {"  10:0", "10 minutes"},
+        {"   1:1", "1 minute 1 second"},
+        {"   2:05.5", "2 minutes 5 seconds"},
+        {"   0:09.5", "9 seconds"},
+        {"   0:59.999", "59 seconds"},
+        {"   0:0.4", "less than a second"},
+        {"   0:0", "less than a second"},
+        {"Moves: 1", nullptr},
+        {"", nullptr},
+        {"12:30 is lunch", nullptr},
+        {"1:60", nullptr},
+        {":30", nullptr},
+        {"1:", nullptr},
+        {"1:3.", nullptr},
+        {"1234:00", nullptr},
+        {"6:02.842171E-14", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> words = countdown_in_words(c.row);
+        if (c.words)
+            EXPECT_EQ(words, std::string(c.words)) << c.row;
+        else
+            EXPECT_FALSE(words) << c.row << " -> " << *words;
+    }
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The page around the game: the canvas fed on animation frames, the keys, the text copy, the
-// boxes, full screen and the end of the program. The game itself runs in WebAssembly; none of
+// reading view, the boxes, full screen and the end of the program. The game itself runs in WebAssembly; none of
 // its flow is here. The program calls the methods below through page_bridge.h; the page calls
 // the program through `program` (program.js).
 import { announcement } from './announce.js';
-import { keyMessage, typedKeys } from './input.js';
-import { pictureSize } from './layout.js';
+import { HeldKeys, isBrowserKey, keyMessage, textKeys, typedKeys } from './input.js';
+import { pictureBox } from './layout.js';
+import { readingChosen } from './reading.js';
+import { ReadingView } from './reading_view.js';
+
+// Where the player's choice of view is kept.
+const viewKey = 'gh-view';
 
 // Draws at least this often without a wake, as the window's redisplay tick: a wake lost, or an
 // animation frame the browser holds back, would leave a frame unshown.
@@ -37,6 +42,7 @@ export class Page {
     this.text = '';
     this.announced = [];
     this.lastBox = null;
+    this.held = new HeldKeys();
     // Handed over by the program: the codes of page_codes.h, the screen setting to show.
     this.codes = null;
     this.setting = { fullScreen: false, keepAspect: false, smooth: false };
@@ -52,6 +58,50 @@ export class Page {
       this.answerBox('dismissed');
     });
     element('again').addEventListener('click', () => this.window.location.reload());
+    this.reading = new ReadingView(document, program, (text) => { this.announcer.textContent = text; });
+    this.viewSwitch = element('view-switch');
+  }
+
+  // The picture or the reading view; `chosen` when the player chose it (remembered).
+  showView(reading, chosen) {
+    if (chosen) {
+      try {
+        this.window.localStorage.setItem(viewKey, reading ? 'reading' : 'picture');
+      } catch {
+        // Storage refused (a private window): the choice holds for this visit.
+      }
+    }
+    if (reading === this.reading.on) return;
+    this.document.body.classList.toggle('reading', reading);
+    this.element('screen').hidden = reading;
+    this.viewSwitch.textContent = reading ? 'Picture view' : 'Reading view';
+    this.viewSwitch.setAttribute('aria-pressed', String(reading));
+    this.reading.show(reading);
+    // Back in the picture, the screen as it is now is not news.
+    this.announced = this.text.split('\n');
+    if (!reading) this.layout();
+    this.keepFocus();
+  }
+
+  storedView() {
+    try {
+      return this.window.localStorage.getItem(viewKey);
+    } catch {
+      return null;
+    }
+  }
+
+  chooseView() {
+    const stored = this.storedView();
+    this.showView(readingChosen({ width: this.window.innerWidth }, stored), false);
+  }
+
+  readScreen(screen) {
+    this.reading.readScreen(screen);
+  }
+
+  readCountdown(countdown) {
+    this.reading.readCountdown(countdown);
   }
 
   // The program runs: the keys, the drawing and the boxes start.
@@ -63,6 +113,7 @@ export class Page {
     window.addEventListener('keydown', (e) => this.onKey(e), true);
     window.addEventListener('keyup', (e) => this.onKey(e), true);
     this.keys.addEventListener('input', (e) => this.onInput(e));
+    this.keys.addEventListener('compositionend', (e) => this.onCompositionEnd(e));
     // Another tab, another window, a click outside: every held key goes, as in the window.
     window.addEventListener('blur', () => this.loseFocus());
     document.addEventListener('visibilitychange', () => {
@@ -72,8 +123,22 @@ export class Page {
     window.addEventListener('focus', () => {
       if (this.running) this.program.focusGained();
     });
-    document.addEventListener('pointerdown', () => setTimeout(() => this.keepFocus(), 0));
-    window.addEventListener('resize', () => this.layout());
+    // A tap focuses the typing field, and the browser's mousedown that follows it would move
+    // the focus to the page and close a phone's keyboard: that default is dropped (a mouse's
+    // too where nothing can be selected). The click after it focuses the field within the
+    // gesture, which a phone needs to raise its keyboard.
+    document.addEventListener('pointerdown', (e) => { this.pointerType = e.pointerType; }, true);
+    document.addEventListener('mousedown', (e) => {
+      if (!e.target.closest('button, input, textarea, select, a, dialog') && this.focusStays())
+        e.preventDefault();
+    });
+    document.addEventListener('click', () => this.keepFocus());
+    window.addEventListener('resize', () => {
+      this.layout();
+      this.chooseView();
+    });
+    this.viewSwitch.addEventListener('click', () => this.showView(!this.reading.on, true));
+    this.followDeviceScale();
     document.addEventListener('fullscreenchange', () => {
       // Escape leaving full screen is the browser's rule: the program is told, and the page
       // follows the setting it gets back.
@@ -87,6 +152,12 @@ export class Page {
     window.addEventListener('pagehide', () => {
       if (this.running) this.program.close();
     });
+    // Back to a page the browser kept (the back-forward cache) whose program ended on leaving:
+    // a new game, as a player coming back expects, not "The game has ended."
+    window.addEventListener('pageshow', (e) => {
+      if (e.persisted) window.location.reload();
+    });
+    this.chooseView();
     this.keepFocus();
     this.wake();
     setInterval(() => this.draw(), safetyDrawMs);
@@ -121,9 +192,12 @@ export class Page {
     this.drawAsked = false;
     this.window.clearTimeout(this.drawTimer);
     this.drawTimer = 0;
-    if (!this.running || this.document.hidden) return;
-    this.drawnAt = this.window.performance.now();
-    this.program.drawFrame();
+    if (!this.running) return;
+    if (!this.document.hidden) {
+      this.drawnAt = this.window.performance.now();
+      this.program.drawFrame();
+    }
+    this.reading.turns();
   }
 
   // A new frame: `pixels` are its RGBA bytes, of which rows top..bottom changed.
@@ -144,6 +218,7 @@ export class Page {
       this.text = text;
       this.textCopy.textContent = text;
       const rows = text.split('\n');
+      if (this.reading.on) return;
       const told = announcement(this.announced, rows);
       if (told !== null) {
         this.announced = rows;
@@ -153,34 +228,56 @@ export class Page {
   }
 
   onKey(e) {
-    if (!this.running || this.box.open) return;
+    // The reading view's keys are its input line's.
+    if (!this.running || this.reading.on || isBrowserKey(e)) return;
     const message = keyMessage(e, this.codes);
-    if (!message) return;
+    // While the dialog is open its buttons have the keys; a key the game holds still comes up.
+    const taking = !this.box.open;
+    if (!message || !this.held.passes(message, taking)) return;
     this.program.keyEvent(message);
     this.keySent();
-    // Every key is the game's: Backspace does not go back, Tab keeps the focus, F1 opens no
-    // help. (Ctrl+W, Ctrl+T and Ctrl+N stay the browser's; no page can have them.)
-    e.preventDefault();
+    // The game's keys are the game's alone: Backspace does not go back, Tab keeps the focus,
+    // F1 opens no help. (Ctrl+W, Ctrl+T and Ctrl+N stay the browser's; no page can have them.)
+    if (taking) e.preventDefault();
   }
 
   onInput(e) {
     if (!this.running || this.box.open) return;
-    const typed = typedKeys(e);
+    // A composition's word stays in the field while it is made: the input method edits it there.
+    if (e.isComposing) return;
     this.keys.value = '';
+    this.pressKeys(typedKeys(e));
+  }
+
+  onCompositionEnd(e) {
+    this.keys.value = '';
+    if (this.running && !this.box.open) this.pressKeys(textKeys(e.data));
+  }
+
+  pressKeys(keys) {
     const noKeys = { modifiers: 0, locks: 0 };
-    for (const { code, key } of typed) {
+    for (const { code, key } of keys) {
       this.program.keyEvent({ code, key, ...noKeys, down: true });
       this.program.keyEvent({ code, key, ...noKeys, down: false });
     }
-    if (typed.length) this.keySent();
+    if (keys.length) this.keySent();
+  }
+
+  // Whether a mousedown keeps the focus where it is: always over the picture, and after a tap
+  // anywhere (a mouse may select text to copy where there is text).
+  focusStays() {
+    return this.pointerType === 'touch' || !this.document.body.classList.contains('reading');
   }
 
   loseFocus() {
+    this.held.clear();
     if (this.running) this.program.focusLost();
   }
 
   keepFocus() {
-    if (this.running && !this.box.open) this.keys.focus({ preventScroll: true });
+    if (!this.running || this.box.open) return;
+    if (this.reading.on) this.reading.focus();
+    else this.keys.focus({ preventScroll: true });
   }
 
   // The setting the program chose (the Alt+Enter cycle): full screen entered or left to match.
@@ -195,13 +292,24 @@ export class Page {
   }
 
   layout() {
-    const view = { width: this.window.innerWidth, height: this.window.innerHeight };
+    const { window } = this;
+    const view = { width: window.innerWidth, height: window.innerHeight };
     const picture = { width: this.canvas.width, height: this.canvas.height };
-    const size = pictureSize(view, picture, this.setting);
+    const box = pictureBox(view, picture, this.setting, window.devicePixelRatio || 1);
     const { style } = this.canvas;
-    style.width = size.width + 'px';
-    style.height = size.height + 'px';
-    style.imageRendering = this.setting.smooth ? 'auto' : 'pixelated';
+    for (const side of ['left', 'top', 'width', 'height']) style[side] = box[side] + 'px';
+    style.imageRendering = box.smooth ? 'auto' : 'pixelated';
+  }
+
+  // A window moved to a screen of another scale, or zoomed, lays the picture out again: not
+  // every browser sends a resize for it.
+  followDeviceScale() {
+    const { window } = this;
+    if (!window.matchMedia) return;
+    window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)').addEventListener('change', () => {
+      this.layout();
+      this.followDeviceScale();
+    }, { once: true });
   }
 
   showBox(caption, text, yesNo) {
@@ -242,6 +350,9 @@ export class Page {
     if (this.box.open) this.box.close();
     if (document.fullscreenElement) document.exitFullscreen();
     document.body.classList.remove('playing');
+    // The last screen is gone with the program: no stale copy of it for a screen reader.
+    this.textCopy.textContent = '';
+    this.announcer.textContent = '';
     this.element('ended-detail').textContent = detail;
     this.element('ended').hidden = false;
     this.element('again').focus();

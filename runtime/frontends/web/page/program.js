@@ -12,5 +12,8 @@ export function programCalls(module) {
     boxAnswered: (answer) => module._gh_box_answered(answer),
     cycleScaling: () => module._gh_cycle_scaling(),
     fullScreenLeft: () => module._gh_full_screen_left(),
+    readingView: (on) => module._gh_reading_view(on),
+    readingLine: (line) => module.ccall('gh_reading_line', null, ['string'], [line]),
+    readingTurns: () => module._gh_reading_turns(),
   };
 }

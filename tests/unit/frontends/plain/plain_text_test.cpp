@@ -47,38 +47,6 @@ TEST(plain_text, close_ascii_and_utf8_for_rules_letters_and_signs) {
     EXPECT_EQ(readable_text(std::string("a\0b", 3), false), "a b");
 }
 
-TEST(plain_text, a_countdown_row_in_words_and_other_rows_none) {
-    const struct {
-        const char* row;
-        const char* words; // nullptr: no countdown
-    } cases[] = {
-        {"                               9:41.3", "9 minutes 41 seconds"},
-        {"  10:0", "10 minutes"},
-        {"   1:1", "1 minute 1 second"},
-        {"   2:05.5", "2 minutes 5 seconds"},
-        {"   0:09.5", "9 seconds"},
-        {"   0:59.999", "59 seconds"},
-        {"   0:0.4", "less than a second"},
-        {"   0:0", "less than a second"},
-        {"Moves: 1", nullptr},
-        {"", nullptr},
-        {"12:30 is lunch", nullptr},
-        {"1:60", nullptr},
-        {":30", nullptr},
-        {"1:", nullptr},
-        {"1:3.", nullptr},
-        {"1234:00", nullptr},
-        {"6:02.842171E-14", nullptr},
-    };
-    for (const auto& c : cases) {
-        const std::optional<std::string> words = countdown_in_words(c.row);
-        if (c.words)
-            EXPECT_EQ(words, std::string(c.words)) << c.row;
-        else
-            EXPECT_FALSE(words) << c.row << " -> " << *words;
-    }
-}
-
 TEST(plain_text, a_box_is_its_caption_and_text_lines_and_a_line_answers_it) {
     EXPECT_EQ(box_lines("Unhandled Error #5", "Line:7\nIllegal function call\nContinue?", false),
               (std::vector<std::string>{"Unhandled Error #5", "Line:7", "Illegal function call",

@@ -1,10 +1,10 @@
-// The plain front-end's turns: which look at the program and the input leads to what, and a
-// whole game's waits played through in order.
+// The turns of a front-end that takes lines: which look at the program and the input leads to what,
+// and a whole game's waits played through in order.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "runtime/frontends/plain/plain_turns.h"
+#include "runtime/input/line_turns.h"
 
 namespace gh {
 namespace {
@@ -27,14 +27,14 @@ constexpr input_look an_empty_line{true, true, false};
 constexpr input_look input_ended{false, false, true};
 
 // Asks for the next turn and does it, as the front-end would.
-turn take(plain_turns& turns, const program_look& look, const input_look& input,
+turn take(line_turns& turns, const program_look& look, const input_look& input,
           bool new_rows = true) {
     const turn t = turns.next(look, input);
     if (t != turn::nothing) turns.done(t, look, new_rows);
     return t;
 }
 
-TEST(plain_turns, each_look_at_a_fresh_front_end_leads_to) {
+TEST(line_turns, each_look_at_a_fresh_front_end_leads_to) {
     const struct {
         const char* name;
         program_look look;
@@ -50,12 +50,12 @@ TEST(plain_turns, each_look_at_a_fresh_front_end_leads_to) {
         {"a pause: a screen", waiting(kind::pause, 1), no_input, turn::show_screen},
     };
     for (const auto& c : cases) {
-        plain_turns turns;
+        line_turns turns;
         EXPECT_EQ(turns.next(c.look, c.input), c.expected) << c.name;
     }
 }
 
-TEST(plain_turns, at_a_shown_prompt_a_line_is_typed_an_empty_one_asks_the_time_the_end_ends) {
+TEST(line_turns, at_a_shown_prompt_a_line_is_typed_an_empty_one_asks_the_time_the_end_ends) {
     const struct {
         const char* name;
         input_look input;
@@ -67,14 +67,14 @@ TEST(plain_turns, at_a_shown_prompt_a_line_is_typed_an_empty_one_asks_the_time_t
         {"the input ended", input_ended, turn::end},
     };
     for (const auto& c : cases) {
-        plain_turns turns;
+        line_turns turns;
         ASSERT_EQ(take(turns, waiting(kind::key_hit, 5, true), no_input), turn::show_prompt);
         // The prompt's next pass is another wait: still the same prompt.
         EXPECT_EQ(turns.next(waiting(kind::key_hit, 6, true), c.input), c.expected) << c.name;
     }
 }
 
-TEST(plain_turns, a_wait_for_a_key_takes_one_line_and_is_answered_once) {
+TEST(line_turns, a_wait_for_a_key_takes_one_line_and_is_answered_once) {
     const struct {
         const char* name;
         program_look look;
@@ -92,7 +92,7 @@ TEST(plain_turns, a_wait_for_a_key_takes_one_line_and_is_answered_once) {
         {"a pause ends with the input", waiting(kind::pause, 7), input_ended, turn::end},
     };
     for (const auto& c : cases) {
-        plain_turns turns;
+        line_turns turns;
         ASSERT_EQ(take(turns, c.look, no_input), turn::show_screen) << c.name;
         EXPECT_EQ(take(turns, c.look, c.input), c.expected) << c.name;
         if (c.expected == turn::answer_line) {
@@ -102,8 +102,8 @@ TEST(plain_turns, a_wait_for_a_key_takes_one_line_and_is_answered_once) {
 }
 
 // The waits of a game in the order the game makes them, as the front-end sees them.
-TEST(plain_turns, a_game_played_through_its_waits) {
-    plain_turns turns;
+TEST(line_turns, a_game_played_through_its_waits) {
+    line_turns turns;
     struct step {
         const char* what;
         program_look look;
@@ -147,8 +147,8 @@ TEST(plain_turns, a_game_played_through_its_waits) {
         ASSERT_EQ(take(turns, s.look, s.input, false), s.expected) << s.what;
 }
 
-TEST(plain_turns, a_press_wait_after_a_key_down_on_a_new_screen_takes_a_line_of_its_own) {
-    plain_turns turns;
+TEST(line_turns, a_press_wait_after_a_key_down_on_a_new_screen_takes_a_line_of_its_own) {
+    line_turns turns;
     take(turns, waiting(kind::key_down, 1), no_input);
     ASSERT_EQ(take(turns, waiting(kind::key_down, 1), a_line), turn::answer_line);
     ASSERT_EQ(take(turns, waiting(kind::key_press, 2), a_line, true), turn::show_screen);

@@ -1,8 +1,8 @@
-#include "runtime/frontends/plain/plain_turns.h"
+#include "runtime/input/line_turns.h"
 
 namespace gh {
 
-turn plain_turns::next(const program_look& program, const input_look& input) const {
+turn line_turns::next(const program_look& program, const input_look& input) const {
     const key_wait_kind kind = program.wait.kind;
     if (ended_ || kind == key_wait_kind::none) return turn::nothing;
     const turn when_no_line = input.ended ? turn::end : turn::nothing;
@@ -39,7 +39,7 @@ turn plain_turns::next(const program_look& program, const input_look& input) con
     return input.line ? turn::answer_line : when_no_line;
 }
 
-void plain_turns::done(turn t, const program_look& program, bool new_rows) {
+void line_turns::done(turn t, const program_look& program, bool new_rows) {
     switch (t) {
     case turn::show_prompt:
         prompt_shown_ = true;

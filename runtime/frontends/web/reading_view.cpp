@@ -1,0 +1,168 @@
+// The screens are read by the plain lines' own rules (line_turns, page_reader); each line is
+// typed at the prompt or answers a screen. The canvas goes on being drawn beside the view; the
+// page shows one or the other.
+#include "runtime/frontends/web/reading_view.h"
+
+#include <emscripten.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/fonts/utf8.h"
+#include "runtime/frames/page_picture.h"
+#include "runtime/frames/page_reading.h"
+#include "runtime/frames/page_text.h"
+#include "runtime/frontends/web/page_bridge.h"
+#include "runtime/frontends/web/web_front_end.h"
+#include "runtime/input/key_buffers.h"
+#include "runtime/input/key_waits.h"
+#include "runtime/input/line_turns.h"
+#include "runtime/screen/typing_point.h"
+
+namespace gh {
+
+namespace {
+
+struct reading_state {
+    bool on = false;
+    line_turns turns;
+    page_reader reader;
+    std::deque<std::string> lines; // the player's lines, UTF-8, not yet taken
+    std::string countdown;         // as the page was told it last
+};
+reading_state reading;
+
+void press(std::string_view code, std::string_view key) {
+    page_key_event(code, key, {}, true);
+    page_key_event(code, key, {}, false);
+}
+
+// Each character of a line as the page's key event for it, then Enter.
+void type_line(const std::string& line) {
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(line[i]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        const std::string character = line.substr(i, length);
+        if (static_cast<unsigned char>(character[0]) >= 0x20) press("", character);
+        i += length;
+    }
+    press("Enter", "Enter");
+}
+
+void tell_screen(const std::vector<std::string>& rows, bool at_prompt, bool any_key,
+                 const page_picture& page) {
+    std::string text;
+    for (const std::string& row : rows) {
+        text += cp437_as_utf8(row);
+        text += '\n';
+    }
+    const std::string prompt = cp437_as_utf8(reading.reader.prompt());
+    const std::string time_left = time_left_in_words(page).value_or("");
+    page_bridge::read_screen(text.c_str(), at_prompt, prompt.c_str(), any_key, time_left.c_str());
+}
+
+void tell_countdown() {
+    const std::optional<page_picture> page = snapshot_display_page();
+    if (!page) return;
+    std::string countdown;
+    for (const std::string& row : page_rows(*page))
+        if (countdown_in_words(row)) countdown = row.substr(row.find_first_not_of(' '));
+    if (countdown == reading.countdown) return;
+    reading.countdown = countdown;
+    page_bridge::read_countdown(countdown.c_str());
+}
+
+// One look at the program and one thing done about it; false when there was nothing to do (or
+// the program moved while the view looked).
+bool take_a_turn() {
+    program_look look;
+    look.press_waiting = key_press_waiting();
+    look.hits_waiting = key_hits_waiting();
+    const typing_point typing = current_typing_point();
+    look.typing = typing.row > 0;
+    look.wait = current_key_wait();
+    input_look input;
+    input.line = !reading.lines.empty();
+    input.line_empty = input.line && reading.lines.front().empty();
+
+    const turn t = reading.turns.next(look, input);
+    bool new_rows = false;
+    switch (t) {
+    case turn::nothing:
+    case turn::end: // the page's input never ends
+        return false;
+    case turn::show_screen: {
+        const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+        if (!page) return false;
+        const std::vector<std::string> rows = reading.reader.new_rows(*page);
+        new_rows = !rows.empty();
+        if (new_rows) tell_screen(rows, false, look.wait.kind != key_wait_kind::pause, *page);
+        break;
+    }
+    case turn::show_prompt:
+    case turn::tell_time: {
+        const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+        if (!page) return false;
+        std::vector<std::string> rows;
+        if (t == turn::show_prompt) {
+            rows = reading.reader.new_rows(*page, typing.row - 1);
+            reading.reader.read_prompt(*page, typing);
+        } else {
+            reading.lines.pop_front();
+        }
+        tell_screen(rows, true, false, *page);
+        break;
+    }
+    case turn::type_line:
+        reading.reader.typed_at_prompt(typing);
+        type_line(reading.lines.front());
+        reading.lines.pop_front();
+        break;
+    case turn::answer_line:
+        reading.lines.pop_front();
+        press("Enter", "Enter");
+        break;
+    case turn::answer_again:
+        press("Enter", "Enter");
+        break;
+    }
+    reading.turns.done(t, look, new_rows);
+    return true;
+}
+
+} // namespace
+
+void reset_reading_view() {
+    reading = reading_state{};
+}
+
+} // namespace gh
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void gh_reading_view(bool on) {
+    gh::reading = gh::reading_state{};
+    gh::reading.on = on;
+}
+
+EMSCRIPTEN_KEEPALIVE void gh_reading_line(const char* line) {
+    if (gh::reading.on) gh::reading.lines.emplace_back(line);
+}
+
+EMSCRIPTEN_KEEPALIVE void gh_reading_turns() {
+    if (!gh::reading.on) return;
+    // Everything the program and the lines allow now.
+    while (gh::take_a_turn()) {
+    }
+    gh::tell_countdown();
+}
+
+} // extern "C"
