@@ -5,7 +5,13 @@
 namespace gh {
 
 std::string version_line() {
-    return std::string("Gravenhold ") + gravenhold_version + "\n";
+    return std::string("Gravenhold ") + gravenhold_version + "\nCopyright (C) " +
+           gravenhold_copyright +
+           "\n"
+           "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>;\n"
+           "the VGA font tables: GNU LGPL version 2.1 or later, from VGABios.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string usage_line() {
