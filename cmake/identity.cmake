@@ -1,8 +1,10 @@
 # Who and where the project is: the one place to change it. The program's --version, the
 # AppStream metadata, the manual page and the package take these; debian/control and
 # debian/changelog name the maintainer too, and scripts/test-package checks they agree.
-set(GH_COPYRIGHT "2026 the Gravenhold developers" CACHE STRING
-  "The copyright line's years and holder, as --version prints it")
+set(GH_COPYRIGHT_HOLDER "the Gravenhold developers" CACHE STRING
+  "Who holds the copyright and wrote the game: --version, the manual's AUTHORS, AppStream")
+set(GH_COPYRIGHT_YEARS "2026" CACHE STRING "The copyright line's years")
+set(GH_COPYRIGHT "${GH_COPYRIGHT_YEARS} ${GH_COPYRIGHT_HOLDER}")
 set(GH_HOMEPAGE_URL "https://gravenhold.example.org" CACHE STRING
   "The project's home page, named by the AppStream metadata and the package")
 set(GH_BUGS_URL "https://gravenhold.example.org/issues" CACHE STRING
