@@ -1,9 +1,6 @@
-// Draws the application icon at each size the desktop asks for, from the game's own VGA
-// glyphs: the prompt ">" and the cursor "_" in the game's green on black, each glyph pixel
-// scaled up to a square block, written as PNG files.
+// Writes the application icon (runtime/fonts/icon_image.h) at each size the desktop asks for,
+// as PNG files.
 //   make_icons OUTPUT_DIRECTORY SIZE...   (each SIZE a multiple of 16; writes gravenhold-SIZE.png)
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +9,11 @@
 
 #include <zlib.h>
 
-#include "runtime/fonts/font_data.h"
+#include "runtime/fonts/icon_image.h"
 
 namespace {
 
-constexpr int glyph_width = 8;
 constexpr int glyph_height = 16;
-constexpr std::array<unsigned char, 2> icon_text = {'>', '_'};
-// Bright green (text colour 10) on black, opaque.
-constexpr std::array<uint8_t, 4> ink = {0x55, 0xFF, 0x55, 0xFF};
-constexpr std::array<uint8_t, 4> paper = {0x00, 0x00, 0x00, 0xFF};
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -51,19 +43,14 @@ std::vector<uint8_t> zlib_compressed(const std::vector<uint8_t>& raw) {
 
 // RGBA rows, each led by filter type 0.
 std::vector<uint8_t> draw(int size) {
-    const int scale = size / glyph_height;
+    const std::vector<uint32_t> pixels = gh::font_data::icon_pixels(size);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(size) * (1 + 4 * static_cast<std::size_t>(size)));
-    for (int y = 0; y < size; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < size; ++x) {
-            const int cell = x / (glyph_width * scale);
-            const int column = x / scale % glyph_width;
-            const uint8_t row =
-                gh::font_data::glyphs_8x16[icon_text[cell] * glyph_height + y / scale];
-            const auto& colour = (row & (0x80 >> column)) ? ink : paper;
-            raw.insert(raw.end(), colour.begin(), colour.end());
-        }
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i % static_cast<std::size_t>(size) == 0) raw.push_back(0);
+        const uint32_t argb = pixels[i];
+        raw.insert(raw.end(), {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                               static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)});
     }
     return raw;
 }
