@@ -1,35 +1,19 @@
-// Draws the application icon at each size the desktop asks for, from the game's own VGA
-// glyphs: the prompt ">" and the cursor "_" in the game's green on black, each glyph pixel
-// scaled up to a square block, written as PNG files.
+// Writes the application icon (runtime/fonts/icon_image.h) at each size the desktop asks for,
+// as PNG files.
 //   make_icons OUTPUT_DIRECTORY SIZE...   (each SIZE a multiple of 16; writes gravenhold-SIZE.png)
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "runtime/fonts/font_data.h"
+#include <zlib.h>
+
+#include "runtime/fonts/icon_image.h"
 
 namespace {
 
-constexpr int glyph_width = 8;
 constexpr int glyph_height = 16;
-constexpr std::array<unsigned char, 2> icon_text = {'>', '_'};
-// Bright green (text colour 10) on black, opaque.
-constexpr std::array<uint8_t, 4> ink = {0x55, 0xFF, 0x55, 0xFF};
-constexpr std::array<uint8_t, 4> paper = {0x00, 0x00, 0x00, 0xFF};
-
-uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -41,50 +25,32 @@ void put_chunk(std::vector<uint8_t>& png, const char* type, const std::vector<ui
     std::vector<uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     png.insert(png.end(), body.begin(), body.end());
-    put_u32(png, crc32(body.data(), body.size()));
+    put_u32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks: no compression library needed, and
-// the icons are small.
-std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out = {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-        const bool last = at + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(n));
-        out.push_back(static_cast<uint8_t>(n >> 8));
-        out.push_back(static_cast<uint8_t>(~n));
-        out.push_back(static_cast<uint8_t>(~n >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+// The zlib stream of the image data, compressed as hard as zlib can: the icons are big blocks
+// of two colours, so they shrink to a few hundred bytes.
+std::vector<uint8_t> zlib_compressed(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+        std::fprintf(stderr, "make_icons: zlib could not compress an icon\n");
+        std::exit(1);
     }
-    put_u32(out, (b << 16) | a);
+    out.resize(size);
     return out;
 }
 
 // RGBA rows, each led by filter type 0.
 std::vector<uint8_t> draw(int size) {
-    const int scale = size / glyph_height;
+    const std::vector<uint32_t> pixels = gh::font_data::icon_pixels(size);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(size) * (1 + 4 * static_cast<std::size_t>(size)));
-    for (int y = 0; y < size; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < size; ++x) {
-            const int cell = x / (glyph_width * scale);
-            const int column = x / scale % glyph_width;
-            const uint8_t row =
-                gh::font_data::glyphs_8x16[icon_text[cell] * glyph_height + y / scale];
-            const auto& colour = (row & (0x80 >> column)) ? ink : paper;
-            raw.insert(raw.end(), colour.begin(), colour.end());
-        }
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (i % static_cast<std::size_t>(size) == 0) raw.push_back(0);
+        const uint32_t argb = pixels[i];
+        raw.insert(raw.end(), {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                               static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)});
     }
     return raw;
 }
@@ -97,7 +63,7 @@ std::vector<uint8_t> png_of(int size) {
     header.insert(header.end(),
                   {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter choice, no interlace
     put_chunk(png, "IHDR", header);
-    put_chunk(png, "IDAT", zlib_stored(draw(size)));
+    put_chunk(png, "IDAT", zlib_compressed(draw(size)));
     put_chunk(png, "IEND", {});
     return png;
 }

@@ -59,21 +59,30 @@ class missing_front_end final : public front_end {
 
 front_end_options take_front_end_options(int argc, char** argv) {
     front_end_options options;
+    bool options_ended = false;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strcmp(argv[i], "--terminal") == 0)
-            options.forced = front_end_kind::terminal;
-        else if (i > 0 && std::strcmp(argv[i], "--window") == 0)
-            options.forced = front_end_kind::window;
-        else if (i > 0 && std::strcmp(argv[i], "--plain") == 0)
-            options.forced = front_end_kind::plain;
-        else if (i > 0 && std::strcmp(argv[i], "--help") == 0)
-            options.help = true;
-        else if (i > 0 && std::strcmp(argv[i], "--version") == 0)
-            options.version = true;
-        else if (i > 0 && std::strcmp(argv[i], "--scale") == 0)
-            options.scale = i + 1 < argc ? whole_number_from_1(argv[++i]) : -1;
-        else
+        const char* word = argv[i];
+        const bool option = i > 0 && !options_ended && word[0] == '-';
+        if (!option)
             options.arguments.push_back(argv[i]);
+        else if (std::strcmp(word, "--") == 0)
+            options_ended = true; // what follows is the game's, even when it starts with '-'
+        else if (std::strcmp(word, "--terminal") == 0)
+            options.forced = front_end_kind::terminal;
+        else if (std::strcmp(word, "--window") == 0)
+            options.forced = front_end_kind::window;
+        else if (std::strcmp(word, "--plain") == 0)
+            options.forced = front_end_kind::plain;
+        else if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0)
+            options.help = true;
+        else if (std::strcmp(word, "--version") == 0)
+            options.version = true;
+        else if (std::strcmp(word, "--scale") == 0)
+            options.scale = i + 1 < argc ? whole_number_from_1(argv[++i]) : -1;
+        else if (std::strncmp(word, "--scale=", 8) == 0)
+            options.scale = whole_number_from_1(word + 8);
+        else if (!options.unknown)
+            options.unknown = word;
     }
     return options;
 }

@@ -13,9 +13,10 @@ namespace gh {
 
 enum class front_end_kind { window, terminal, plain };
 
-// The arguments with the front-end options taken out ("--terminal", "--window", "--plain"; the
-// last one given wins), "--scale N" and the information options ("--help", "--version"): argv[0]
-// and every other argument, in order, for the joined command line.
+// The arguments with the options taken out: argv[0] and every word that is not an option, in
+// order, for the joined command line. An option is a word starting with '-' before "--":
+// "--terminal", "--window", "--plain" (the last one given wins), "--scale N" or "--scale=N",
+// and the information options "--help" (or "-h") and "--version"; any other is unknown.
 struct front_end_options {
     std::optional<front_end_kind> forced;
     bool help = false;    // print the usage and end, before any front-end starts
@@ -23,6 +24,8 @@ struct front_end_options {
     // "--scale N": the window starts at N times 640 x 400. 0 when not given, -1 when N is not a
     // whole number from 1 on.
     int32_t scale = 0;
+    // The first option this program does not have (a typing slip must not start a game).
+    const char* unknown = nullptr;
     std::vector<char*> arguments;
 };
 front_end_options take_front_end_options(int argc, char** argv);

@@ -4,8 +4,10 @@
 
 namespace gh {
 
-// "Gravenhold 1.0.0" and a newline; the number comes from the build's project version.
+// "Gravenhold 1.0.0", then the copyright and licence lines, as GNU programs print them.
 std::string version_line();
+// The synopsis alone, which a mistyped option is answered with.
+std::string usage_line();
 // A short usage: what the game is and its options.
 std::string usage_text();
 

@@ -32,13 +32,19 @@ void start_worker_threads(program_body program) {
 int runtime_main(int argc, char** argv, program_body program) {
     front_end_options options = take_front_end_options(argc, argv);
     // Answered before anything opens a display or a terminal.
+    if (options.unknown) {
+        std::fprintf(stderr, "gravenhold: unknown option '%s'\n%s", options.unknown,
+                     usage_line().c_str());
+        return 2;
+    }
     if (options.help || options.version) {
         std::fputs((options.help ? usage_text() : version_line()).c_str(), stdout);
         return 0;
     }
     if (options.scale < 0) {
-        std::fprintf(stderr, "Gravenhold: --scale needs a whole number from 1 to 64.\n");
-        platform::end_process(1);
+        std::fprintf(stderr, "gravenhold: --scale needs a whole number from 1 to 64\n%s",
+                     usage_line().c_str());
+        return 2;
     }
     argc = static_cast<int>(options.arguments.size());
     options.arguments.push_back(nullptr);

@@ -2,7 +2,13 @@
 // auto-repeat is on, as players have it. Runs on $GH_DESKTOP_DISPLAY (scripts/test).
 #include "tests/window/reliability_game.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <utility>
+#include <vector>
+
+#include "runtime/fonts/icon_image.h"
 
 namespace gh::testing {
 namespace {
@@ -61,6 +67,35 @@ class desktop : public ::testing::Test {
         const unsigned long pixel = XGetPixel(image, 0, 0);
         XDestroyImage(image);
         return pixel;
+    }
+
+    // _NET_WM_ICON of the game's window: its icons' sizes, and whether each one's pixels are
+    // the application icon's.
+    std::vector<std::pair<long, bool>> window_icons() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<std::pair<long, bool>> icons;
+        if (XGetWindowProperty(other_, harness.window(), XInternAtom(other_, "_NET_WM_ICON", False),
+                               0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success ||
+            !data)
+            return icons;
+        const long* values = reinterpret_cast<const long*>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            const long size = values[at];
+            const unsigned long pixels = static_cast<unsigned long>(size * values[at + 1]);
+            if (at + 2 + pixels > count) break;
+            const std::vector<uint32_t> expected = font_data::icon_pixels(static_cast<int>(size));
+            bool same = expected.size() == pixels;
+            for (unsigned long i = 0; same && i < pixels; ++i)
+                same = static_cast<uint32_t>(values[at + 2 + i]) == expected[i];
+            icons.emplace_back(size, same);
+            at += 2 + pixels;
+        }
+        XFree(data);
+        return icons;
     }
 
     bool game_viewable() {
@@ -158,6 +193,9 @@ TEST_F(desktop, a_maximised_window_shows_the_picture_scaled_and_centred) {
         << harness.error();
     EXPECT_EQ(xprop_window_class(desktop_display(), "-id " + std::to_string(harness.window())),
               "WM_CLASS(STRING) = \"gravenhold\", \"Gravenhold\"");
+    // Its own icon too, for desktops that do not match the class to the desktop entry.
+    EXPECT_EQ(window_icons(),
+              (std::vector<std::pair<long, bool>>{{16, true}, {32, true}, {48, true}}));
     const window_geometry screen = harness.screen_size();
     XEvent maximise{};
     maximise.xclient.type = ClientMessage;

@@ -1,6 +1,7 @@
 #include "runtime/frontends/window/x_display.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
+#include "runtime/fonts/icon_image.h"
 #include "runtime/frontends/window/x_open_connection.h"
 
 namespace gh::platform {
@@ -93,6 +96,19 @@ unsigned long current_x_window() {
 void name_window_class(Display* display, unsigned long x_window) {
     XClassHint hint{const_cast<char*>(window_class_name), const_cast<char*>(window_class)};
     XSetClassHint(display, static_cast<Window>(x_window), &hint);
+    // The icon itself, for desktops that show a window's own icon rather than look up the
+    // desktop entry by class: width, height, then ARGB pixels, one per long (Xlib's format 32).
+    std::vector<long> icon;
+    for (int size : {16, 32, 48}) {
+        icon.push_back(size);
+        icon.push_back(size);
+        for (uint32_t argb : font_data::icon_pixels(size))
+            icon.push_back(static_cast<long>(argb));
+    }
+    XChangeProperty(display, static_cast<Window>(x_window),
+                    XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
 }
 
 void name_window_class(unsigned long x_window) {

@@ -26,7 +26,8 @@ x_display_status probe_x_display();
 unsigned long current_x_window();
 
 // Window thread, right after the window is made: names the window's class (WM_CLASS) on
-// freeglut's own connection, so that desktops match it to the program's desktop entry.
+// freeglut's own connection, so that desktops match it to the program's desktop entry, and
+// gives it the application icon (_NET_WM_ICON).
 void name_window_class(unsigned long x_window);
 
 // Called (on the key source's thread) when another program or a failing window manager

@@ -33,7 +33,7 @@ TEST(front_end_factory, an_option_decides_else_the_display_else_the_terminal_els
 
 TEST(front_end_factory, the_options_leave_the_other_arguments_in_order) {
     std::vector<std::string> words = {"gravenhold", "a",        "--plain", "--terminal",
-                                      "b c",        "--window", "-x"};
+                                      "b c",        "--window", "--",      "-x"};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -50,6 +50,8 @@ TEST(front_end_factory, the_options_leave_the_other_arguments_in_order) {
         {{"gravenhold", "--scale", "2", "x"}, 2}, {{"gravenhold", "x"}, 0},
         {{"gravenhold", "--scale", "0"}, -1},     {{"gravenhold", "--scale", "2x"}, -1},
         {{"gravenhold", "--scale"}, -1},          {{"gravenhold", "--scale", "-3"}, -1},
+        {{"gravenhold", "--scale=3", "x"}, 3},    {{"gravenhold", "--scale="}, -1},
+        {{"gravenhold", "--scale=0"}, -1},
     };
     for (scale_case& c : scales) {
         std::vector<char*> args;
@@ -77,8 +79,38 @@ TEST(front_end_factory, help_and_version_are_noted_and_taken_out_but_not_as_the_
         take_front_end_options(static_cast<int>(argv.size()), argv.data());
     EXPECT_TRUE(options.help);
     EXPECT_TRUE(options.version);
+    EXPECT_STREQ(options.unknown, "--helpful");
     std::vector<std::string> rest(options.arguments.begin(), options.arguments.end());
-    EXPECT_EQ(rest, (std::vector<std::string>{"--help", "go", "--helpful"}));
+    EXPECT_EQ(rest, (std::vector<std::string>{"--help", "go"}));
+}
+
+TEST(front_end_factory, an_unknown_option_is_named_and_words_are_not_options) {
+    const struct {
+        std::vector<std::string> words;
+        const char* unknown; // nullptr: none
+        bool help;
+    } table[] = {
+        {{"gravenhold", "-h"}, nullptr, true},
+        {{"gravenhold", "--verison"}, "--verison", false},
+        {{"gravenhold", "--scales", "2"}, "--scales", false},
+        {{"gravenhold", "-", "--help"}, "-", true},
+        {{"gravenhold", "-x", "--bogus"}, "-x", false}, // the first is named
+        {{"gravenhold", "--", "-x", "--help"}, nullptr, false},
+        {{"gravenhold", "look", "x-y"}, nullptr, false},
+        {{"-weird-name", "look"}, nullptr, false}, // the program's own name is no option
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> words = row.words;
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        const front_end_options options =
+            take_front_end_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(options.unknown ? std::string(options.unknown) : "(none)",
+                  row.unknown ? row.unknown : "(none)")
+            << words[1];
+        EXPECT_EQ(options.help, row.help) << words[1];
+    }
 }
 
 } // namespace
