@@ -28,6 +28,9 @@ namespace {
 // The redisplay tick's interval while new frames wake the window themselves.
 constexpr uint32_t safety_tick_ms = 250;
 
+// A swap tells the GL the window's size; the whole picture after it is drawn at that size.
+constexpr int32_t whole_presents_after_resize = 2;
+
 std::unique_ptr<handle_list> command_list;
 
 } // namespace
@@ -171,7 +174,7 @@ present_facts facts_for(const software_frame& frame, const frame_choice& choice)
     // A display call that a new frame asked for (through the window wake) may show the changed
     // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
     facts.asked_by_new_frame = platform::take_window_redraw_request();
-    facts.window_exposed = platform::take_window_exposed();
+    facts.window_exposed = platform::take_window_exposed() || p.whole_presents_due > 0;
     facts.paused = shared.paused.load() != 0;
     facts.picture_unshown = p.swap_held && !facts.paused;
     facts.commands_waiting = render_commands_waiting();
@@ -220,7 +223,7 @@ handle_list& render_command_list() {
 
 bool present_wanted() {
     const presenter_state& p = presenter;
-    if (p.mode_request || p.redraw_needed) return true;
+    if (p.mode_request || p.redraw_needed || p.whole_presents_due > 0) return true;
     // A picture drawn during a pause was never swapped in: the first present after shows it.
     if (p.swap_held && !shared.paused.load()) return true;
     // A build that made no frame moves last_built_order too; drawing the same texture again
@@ -257,6 +260,7 @@ void window_reshaped(int width, int height) {
     presenter.window_width = width;
     presenter.window_height = height;
     presenter.redraw_needed = true;
+    presenter.whole_presents_due = whole_presents_after_resize;
     // The next draw sets the projection up for the new size; the window is drawn at once, not
     // at the next (slow) tick.
     gl_cache.projection = gl_projection::none;
@@ -368,10 +372,12 @@ void draw_whole_picture(const software_frame& frame, const frame_choice& choice)
     p.swap_held = shared.paused.load() != 0;
     // A whole frame is swapped, not copied: the swap follows a window whose size has just
     // changed, which a copy of the old size would not.
-    if (p.swap_held)
+    if (p.swap_held) {
         p.back_buffer_current = false;
-    else
-        swap_whole_frame();
+        return;
+    }
+    swap_whole_frame();
+    if (p.whole_presents_due > 0 && --p.whole_presents_due > 0) window_system().post_redisplay();
 }
 
 } // namespace
@@ -380,6 +386,7 @@ void present_frame() {
     presenter_state& p = presenter;
     if (p.in_present) return;
     p.in_present = true;
+    if (platform::take_window_resized()) p.whole_presents_due = whole_presents_after_resize;
     const frame_choice choice = choose_frame();
     if (choice.chosen >= 0) {
         const software_frame& frame = frame_ring[choice.chosen];
