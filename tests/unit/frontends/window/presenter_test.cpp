@@ -255,6 +255,35 @@ TEST_F(presenter_test, after_a_change_of_size_the_picture_is_drawn_whole_twice) 
     }
 }
 
+// Maximised at 3840 x 2160 (5 x): the countdown and the echo, 17 text rows apart, are uploaded,
+// drawn and copied as two small rectangles, not as one reaching from the one to the other.
+TEST_F(presenter_test, changed_rows_far_apart_are_presented_as_rectangles_of_their_own) {
+    using rect = std::array<int32_t, 4>;
+    const std::vector<rect> countdown_and_echo = {rect{1620, 1966, 5, 5}, rect{400, 616, 5, 5}};
+    window.offers_copy = true;
+    window_reshaped(3840, 2141);
+    ready_frame(2, 2);
+    present_on_tick();
+    present_on_tick();
+    // After the swap the whole picture is drawn once; then the areas alone. Either way only
+    // they are uploaded and copied.
+    for (const int slot : {1, 0}) {
+        SCOPED_TRACE(slot);
+        follow_shown(slot, 16, 303);
+        frame_ring[slot].pixels[20 * 640 + 260] = static_cast<uint32_t>(7 + slot);
+        frame_ring[slot].pixels[290 * 640 + 16] = static_cast<uint32_t>(7 + slot);
+        present_for_new_frame();
+        EXPECT_EQ(gl_calls.count("tex_sub_image"), 2);
+        EXPECT_EQ(gl_calls.count("tex_sub_image 640x1 at 20"), 1);
+        EXPECT_EQ(gl_calls.count("tex_sub_image 640x1 at 290"), 1);
+        EXPECT_EQ(window.copies, countdown_and_echo);
+        EXPECT_EQ(window.swaps, 0);
+    }
+    EXPECT_EQ(gl_calls.count("scissor"), 2);
+    EXPECT_EQ(gl_calls.count("scissor 1620 1966 5 5"), 1);
+    EXPECT_EQ(gl_calls.count("scissor 400 616 5 5"), 1);
+}
+
 TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
     ready_frame(2, 1);
     present_on_tick();
