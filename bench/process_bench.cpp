@@ -7,7 +7,8 @@
 //     the prompt's also with the window as large as the screen (maximised; without a window
 //     manager a resize to the screen's size) and in full screen, in the same run;
 //   - key-to-screen latency: from an XTEST key press to the first capture of the echo cell
-//     that decodes to the typed letter, p50 and p95 over a number of keys;
+//     that decodes to the typed letter, p50 and p95 over a number of keys, in the 640 x 400
+//     window and in the window as large as the screen;
 //   - a command after a flood: Backspace tapped about 300 times a second for some seconds at
 //     the prompt (each tap two key codes), then LOOK and Enter; the time from the Enter to the
 //     first capture that shows the answer (the exits screen);
@@ -80,16 +81,21 @@ class cell_reader {
     cell_reader(const cell_reader&) = delete;
     cell_reader& operator=(const cell_reader&) = delete;
 
-    std::optional<decoded_cell> read(int32_t x, int32_t y) {
+    // The cell whose top-left pixel is at (x, y), drawn at a whole-number scale: each of its
+    // pixels is read at the middle of the square that shows it.
+    std::optional<decoded_cell> read(int32_t x, int32_t y, int32_t scale = 1) {
         if (!display_) return std::nullopt;
         XImage* image =
-            XGetImage(display_, DefaultRootWindow(display_), x, y, 8, 16, AllPlanes, ZPixmap);
+            XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(8 * scale),
+                      static_cast<unsigned>(16 * scale), AllPlanes, ZPixmap);
         if (!image) return std::nullopt;
         uint32_t pixels[16 * 8];
         for (int row = 0; row < 16; ++row)
             for (int col = 0; col < 8; ++col)
                 pixels[row * 8 + col] =
-                    static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+                    static_cast<uint32_t>(
+                        XGetPixel(image, col * scale + scale / 2, row * scale + scale / 2)) &
+                    0xFFFFFFu;
         XDestroyImage(image);
         return decode_cell(pixels, 8);
     }
@@ -117,6 +123,8 @@ struct run_result {
     double waiting_cpu = NAN;
     double latency_p50 = NAN;
     double latency_p95 = NAN;
+    double maximised_latency_p50 = NAN; // the same keys in the window as large as the screen
+    double maximised_latency_p95 = NAN;
     double flood_answer_ms = NAN;
     double countdown_rate = NAN;
     double peak_mib = NAN;
@@ -162,13 +170,22 @@ double start_and_wait_for(x11_window_harness& harness, const program_launch& lau
     return startup;
 }
 
+// Where the picture lies in the window: at 1 x in the top-left corner, or scaled by a whole
+// number and centred (a window larger than the picture).
+struct picture_place {
+    int32_t x = 0, y = 0, scale = 1;
+};
+
 // Types letters at a prompt whose echo starts at (row, column) and returns the latency of
 // each, from the XTEST press to the first read of the echo cell that shows the letter. The
 // pause before each key varies so that presses fall at every point of the program's pacing.
 std::vector<double> echo_latencies(x11_window_harness& harness, int32_t row, int32_t column,
-                                   int keys) {
+                                   int keys, picture_place place = {}) {
     cell_reader reader;
-    const window_geometry origin = harness.geometry();
+    window_geometry origin = harness.geometry();
+    origin.x += place.x;
+    origin.y += place.y;
+    const int32_t s = place.scale;
     std::vector<double> latencies;
     uint32_t random = 12345;
     for (int i = 0; i < keys && column < 79; ++i, ++column) {
@@ -180,7 +197,7 @@ std::vector<double> echo_latencies(x11_window_harness& harness, int32_t row, int
         bool shown = false;
         while (ms_since(pressed) < 5000) {
             std::optional<decoded_cell> cell =
-                reader.read(origin.x + column * 8, origin.y + row * 16);
+                reader.read(origin.x + column * 8 * s, origin.y + row * 16 * s, s);
             if (cell && cell->known && cell->character == letter - 'a' + 'A') {
                 shown = true;
                 break;
@@ -223,8 +240,9 @@ bool has_size(x11_window_harness& harness, int32_t width, int32_t height) {
 }
 
 // The prompt's processor time with the picture scaled to the screen: in a window of the
-// screen's size, then in full screen; the window is back at 640 x 400 at the origin after.
-void measure_scaled_prompt(x11_window_harness& harness, const settings& config,
+// screen's size (and there the key-to-screen latency of the prompt's row), then in full
+// screen; the window is back at 640 x 400 at the origin after, the typed letters taken back.
+void measure_scaled_prompt(x11_window_harness& harness, const settings& config, int32_t row,
                            run_result& result) {
     const window_geometry screen = harness.screen_size();
     harness.request_resize(screen.width, screen.height);
@@ -232,6 +250,16 @@ void measure_scaled_prompt(x11_window_harness& harness, const settings& config,
         fail(harness, "cannot maximise the window");
     sleep_for_ms(1000);
     result.maximised_cpu = cpu_percent_over(harness.pid(), config.seconds);
+    const int32_t scale = std::min(screen.width / 640, screen.height / 400);
+    if (scale >= 2) {
+        const picture_place place{(screen.width - 640 * scale) / 2,
+                                  (screen.height - 400 * scale) / 2, scale};
+        std::vector<double> latencies = echo_latencies(harness, row, 2, config.keys, place);
+        result.maximised_latency_p50 = percentile(latencies, 50);
+        result.maximised_latency_p95 = percentile(latencies, 95);
+        for (std::size_t i = 0; i < latencies.size(); ++i)
+            harness.tap(XK_BackSpace);
+    }
     harness.request_resize(640, 400);
     if (!has_size(harness, 640, 400)) fail(harness, "the window did not come back to 640 x 400");
     harness.tap(XK_Return, key_alt);
@@ -243,6 +271,10 @@ void measure_scaled_prompt(x11_window_harness& harness, const settings& config,
     if (!has_size(harness, 640, 400)) fail(harness, "full screen did not end");
     if (!harness.move_to_origin()) fail(harness, "cannot move the window");
     harness.focus();
+    if (!harness.wait_for_screen([&](const decoded_screen& screen) {
+            return screen.row_text(row).find_first_not_of(' ', 2) == std::string::npos;
+        }))
+        fail(harness, "the letters typed in the large window were not taken back");
     sleep_for_ms(500);
 }
 
@@ -286,7 +318,7 @@ run_result measure_game(const settings& config) {
     if (held_at(config, "prompt", harness)) return result;
     sleep_for_ms(1000); // let the start settle
     result.prompt_cpu = cpu_percent_over(harness.pid(), config.seconds);
-    measure_scaled_prompt(harness, config, result);
+    measure_scaled_prompt(harness, config, row, result);
 
     result.countdown_rate = countdown_changes_per_second(harness, 3);
     std::vector<double> latencies = echo_latencies(harness, row, 2, config.keys);
@@ -399,6 +431,8 @@ int main(int argc, char** argv) {
     print_figure("waiting_cpu_percent", game, minimal, &run_result::waiting_cpu);
     print_figure("latency_p50_ms", game, minimal, &run_result::latency_p50);
     print_figure("latency_p95_ms", game, minimal, &run_result::latency_p95);
+    print_figure("maximised_latency_p50_ms", game, minimal, &run_result::maximised_latency_p50);
+    print_figure("maximised_latency_p95_ms", game, minimal, &run_result::maximised_latency_p95);
     print_figure("flood_answer_ms", game, minimal, &run_result::flood_answer_ms);
     print_figure("countdown_per_second", game, minimal, &run_result::countdown_rate);
     print_figure("peak_resident_mib", game, minimal, &run_result::peak_mib);

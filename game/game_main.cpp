@@ -152,9 +152,11 @@ void one_line_screen(const statements& s, std::string_view text) {
     empty_line(s);
     print_line(texts::thanks);
     s.end();
-    // The command's own keys are still buffered, so this returns at once; the closing
-    // prompt below is what waits for the player.
-    wait_key_press(s);
+    // Takes one of the command's own keys, still buffered, and never waits: a command typed
+    // ahead had its presses dropped when its prompt began, and a wait here would hold the
+    // ending back from its closing prompt, which is what waits for the player.
+    read_key_press();
+    s.end();
     end_program();
 }
 

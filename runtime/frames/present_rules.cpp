@@ -112,9 +112,9 @@ present_kind choose_present(const present_facts& f) {
     return present_kind::changed_rows;
 }
 
-frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
-                           int32_t top, int32_t bottom) {
-    frame_rect changed{width, bottom + 1, -1, top - 1};
+changed_areas find_changed_areas(const uint32_t* before, const uint32_t* after, int32_t width,
+                                 int32_t top, int32_t bottom) {
+    changed_areas found;
     for (int32_t y = top; y <= bottom; ++y) {
         const uint32_t* old_row = before + static_cast<std::size_t>(y) * width;
         const uint32_t* new_row = after + static_cast<std::size_t>(y) * width;
@@ -123,13 +123,17 @@ frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_
         int32_t last = width - 1;
         while (old_row[last] == new_row[last])
             --last;
-        changed.left = std::min(changed.left, static_cast<int32_t>(first.first - old_row));
-        changed.right = std::max(changed.right, last);
-        changed.top = std::min(changed.top, y);
-        changed.bottom = y;
+        const auto left = static_cast<int32_t>(first.first - old_row);
+        frame_rect* area = found.count > 0 ? &found.area[found.count - 1] : nullptr;
+        if (!area || (y - area->bottom > area_gap && found.count < max_areas)) {
+            found.area[found.count++] = frame_rect{left, y, last, y};
+            continue;
+        }
+        area->left = std::min(area->left, left);
+        area->right = std::max(area->right, last);
+        area->bottom = y;
     }
-    if (changed.empty()) return frame_rect{};
-    return changed;
+    return found;
 }
 
 namespace {

@@ -91,10 +91,20 @@ struct frame_rect {
     bool empty() const { return right < left || bottom < top; }
     bool operator==(const frame_rect&) const = default;
 };
-// What differs between two pictures in rows top..bottom (both `width` pixels a row): the
-// rectangle around it, or an empty rectangle when nothing differs.
-frame_rect changed_columns(const uint32_t* before, const uint32_t* after, int32_t width,
-                           int32_t top, int32_t bottom);
+// What differs between two pictures in rows top..bottom (both `width` pixels a row), as
+// rectangles from the top down: differing rows with fewer than area_gap rows between share a
+// rectangle, rows farther apart (the countdown and the echo) get one each, so that the rows
+// between are not drawn and copied at a large scale. No rectangle when nothing differs; the
+// last of max_areas takes in every row below it.
+constexpr int32_t area_gap = 16; // one text row of the 8 x 16 font
+constexpr int32_t max_areas = 4;
+struct changed_areas {
+    frame_rect area[max_areas];
+    int32_t count = 0;
+    bool empty() const { return count == 0; }
+};
+changed_areas find_changed_areas(const uint32_t* before, const uint32_t* after, int32_t width,
+                                 int32_t top, int32_t bottom);
 // The window rectangle that holds every pixel drawn from the frame rectangle through the
 // viewport. Smoothed scaling also reads the neighbouring pixel on each side.
 gl_rect changed_band(const viewport& view, int32_t window_height, int32_t frame_width,

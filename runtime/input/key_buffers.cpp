@@ -179,6 +179,9 @@ void wake_key_press_waiters() {
 
 void timed_wait(int32_t seconds, bool has_duration) {
     if (error_pending()) return;
+    // A key-down whose code was read (the command's Enter) sets the flag as it ends: let it
+    // end first, or it would end this wait by itself.
+    settle_key_pushes();
     shared.key_wake_flag = 0;
     double start = 0;
     if (has_duration) start = static_cast<double>(millisecond_clock());

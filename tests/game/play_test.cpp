@@ -243,6 +243,20 @@ TEST(play, carrying_the_statue_out_of_the_entrance) {
     game.close();
 }
 
+// The whole walk typed faster than the passes take it: every command after the first is typed
+// ahead, its key presses gone with the keys pressed before its prompt. The ending must still
+// come with its closing prompt, which alone waits for the player.
+TEST(play, a_walk_typed_in_one_burst_ends_at_the_closing_prompt) {
+    player game;
+    game.begin();
+    ASSERT_TRUE(game.runtime.hold_program());
+    game.runtime.type("w\rw\rs\rs\rs\re\re\rtake statue\rreturn statue\r");
+    game.runtime.release_program();
+    ASSERT_TRUE(game.runtime.wait_for_row(25, closing_prompt));
+    EXPECT_EQ(trimmed(game.runtime.row(1)), texts::good_ending[0]);
+    game.close();
+}
+
 TEST(play, each_word_for_quitting) {
     for (const std::string_view word : {"END", "QUIT", "exit", " q "}) {
         player game;

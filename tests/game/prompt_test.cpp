@@ -16,6 +16,7 @@
 #include "runtime/core/program_thread.h"
 #include "runtime/core/shared_words.h"
 #include "runtime/input/key_buffers.h"
+#include "runtime/input/key_codes.h"
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/text_output.h"
@@ -324,6 +325,29 @@ TEST_F(prompt, running_out_of_time_ends_the_program) {
     runtime.press('x');
     EXPECT_TRUE(runtime.wait_finished());
     EXPECT_EQ(shared.exit_requested.load(), 1);
+}
+
+// Pause holds the program, not the allowance: the time left is the time of day against the
+// end time, so a minute's pause comes back as a minute off the countdown.
+TEST_F(prompt, the_countdown_runs_on_while_pause_holds_the_program) {
+    start();
+    ASSERT_TRUE(runtime.wait_for_prompt());
+    const double before = countdown_seconds(runtime.row(2));
+    ASSERT_GT(before, 500) << runtime.row(2);
+    runtime.press(key_code::pause);
+    ASSERT_TRUE(runtime.wait_until([] { return shared.paused.load() != 0; }));
+    // Read at a sleep after the pause took hold: the program prints nothing more until the
+    // statement check that holds it.
+    const std::string held = runtime.row(2);
+    runtime.clock().advance(60 * 1000);
+    ASSERT_TRUE(runtime.wait_for_polls(10));
+    EXPECT_EQ(runtime.row(2), held) << "the program went on during the pause";
+    runtime.press('x'); // ends the pause, and is swallowed
+    ASSERT_TRUE(runtime.wait_until([&] {
+        const double now = countdown_seconds(runtime.row(2));
+        return now >= 0 && now <= before - 60;
+    })) << runtime.row(2);
+    EXPECT_EQ(trimmed(runtime.row(3)), ">");
 }
 
 // Pass by pass, with the program held between passes: every pass that finds time left shows

@@ -186,6 +186,70 @@ TEST_F(desktop, the_alt_enter_cycle_fills_the_screen_and_comes_back_to_the_windo
     EXPECT_EQ(harness.wait_exit(), 0);
 }
 
+// Alt+Enter round the whole cycle at the prompt, the countdown drawing all the while, a few
+// times over: after every switch the window shows the whole picture, in full screen and back
+// in the window. A picture drawn while the window still had its old size, or over a back buffer
+// the size change made anew, must not be what stays.
+TEST_F(desktop, after_every_alt_enter_at_the_prompt_the_whole_picture_shows) {
+    // Where the window manager puts it, as a player has it: from there the way back from full
+    // screen moves the window as well as shrinking it.
+    ASSERT_TRUE(harness.start({GH_GAME_PROGRAM, {}, {}, ""}));
+    ASSERT_TRUE(harness.find_window()) << harness.error();
+    harness.focus();
+    ASSERT_TRUE(harness.wait_for_screen(at_introduction));
+    harness.tap(XK_space);
+    ASSERT_TRUE(harness.wait_for_screen(at_prompt));
+    const window_geometry screen = harness.screen_size();
+    const float sx = static_cast<float>(screen.width) / 640.0f;
+    const float sy = static_cast<float>(screen.height) / 400.0f;
+    const float keep = std::min(sx, sy);
+    const auto keep_x = static_cast<int32_t>((static_cast<float>(screen.width) - 640 * keep) / 2);
+    const auto keep_y = static_cast<int32_t>((static_cast<float>(screen.height) - 400 * keep) / 2);
+    // A smoothed picture does not decode cell by cell: the hint's row must be lit there.
+    const auto hint_lit = [](const capture& c, float scale_x, float scale_y, int32_t x0,
+                             int32_t y0) {
+        int lit = 0, all = 0;
+        for (auto y = static_cast<int32_t>(11 * 16 * scale_y);
+             y < static_cast<int32_t>(12 * 16 * scale_y); ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(32 * 8 * scale_x); ++x, ++all)
+                if (((c.at(x0 + x, y0 + y) >> 8) & 0xFF) > 0x40) ++lit;
+        return all > 0 && lit * 20 > all;
+    };
+    struct step {
+        const char* name;
+        std::function<bool(const capture&)> shows_the_prompt;
+    };
+    const auto full = [&](const capture& c) {
+        return c.width == screen.width && c.height == screen.height;
+    };
+    const step cycle[] = {
+        {"stretched",
+         [&](const capture& c) { return full(c) && at_prompt(decode_screen(c, sx, sy, 0, 0)); }},
+        {"stretched and smoothed",
+         [&](const capture& c) { return full(c) && hint_lit(c, sx, sy, 0, 0); }},
+        {"aspect kept",
+         [&](const capture& c) {
+             return full(c) && at_prompt(decode_screen(c, keep, keep, keep_x, keep_y));
+         }},
+        {"aspect kept and smoothed",
+         [&](const capture& c) { return full(c) && hint_lit(c, keep, keep, keep_x, keep_y); }},
+        {"the window",
+         [&](const capture& c) {
+             return c.width == 640 && c.height == 400 && at_prompt(decode_screen(c));
+         }},
+    };
+    for (int round = 1; round <= 4; ++round) {
+        for (const step& s : cycle) {
+            SCOPED_TRACE(std::string(s.name) + ", round " + std::to_string(round));
+            harness.tap(XK_Return, key_alt);
+            ASSERT_TRUE(harness.wait_for_capture(s.shows_the_prompt))
+                << harness.last_capture().width << " x " << harness.last_capture().height;
+        }
+    }
+    harness.request_close();
+    EXPECT_EQ(harness.wait_exit(), 0);
+}
+
 // Maximised by the window manager, the window keeps the size it was given and shows the
 // picture at the largest whole scale, centred; it asks for no other size.
 TEST_F(desktop, a_maximised_window_shows_the_picture_scaled_and_centred) {

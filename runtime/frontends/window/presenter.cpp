@@ -28,6 +28,9 @@ namespace {
 // The redisplay tick's interval while new frames wake the window themselves.
 constexpr uint32_t safety_tick_ms = 250;
 
+// A swap tells the GL the window's size; the whole picture after it is drawn at that size.
+constexpr int32_t whole_presents_after_resize = 2;
+
 std::unique_ptr<handle_list> command_list;
 
 } // namespace
@@ -111,53 +114,74 @@ void swap_whole_frame() {
 }
 
 // Shows what the back buffer holds: a copy of the rectangle where the GL offers one (the back
-// buffer then stays as it is), else a swap of the whole frame.
-void show_back_buffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+// buffer then stays as it is), else a swap of the whole frame. True for a copy.
+bool show_back_buffer(const gl_rect& band) {
     window_backend& window = window_system();
-    if (window.copy_to_window(x, y, width, height)) {
+    if (window.copy_to_window(band.x, band.y, band.width, band.height)) {
         presenter.back_buffer_current = true;
-        return;
+        return true;
     }
     swap_whole_frame();
+    return false;
 }
 
-// True when the frame was shown by its changed rows alone. The rows are drawn alone when the
-// back buffer holds the picture on the screen; otherwise (after a whole swap, which leaves the
-// back buffer undefined) the whole picture is drawn once and still only the rows are copied.
+// Uploads the rows of an area and keeps the copy of the uploaded picture in step.
+bool upload_area(const software_frame& frame, const frame_rect& area) {
+    presenter_state& p = presenter;
+    if (!replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, area.top,
+                                   area.bottom))
+        return false;
+    const std::size_t first = static_cast<std::size_t>(area.top) * frame.width;
+    const std::size_t count = static_cast<std::size_t>(area.bottom - area.top + 1) * frame.width;
+    std::copy_n(frame.pixels + first, count,
+                p.uploaded_pixels.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+// True when the frame was shown by its changed areas alone (rows top..bottom compared). The
+// areas are drawn alone when the back buffer holds the picture on the screen; otherwise (after
+// a whole swap, which leaves the back buffer undefined) the whole picture is drawn once and
+// still only the areas are copied.
 bool present_changed_rows(const software_frame& frame, int32_t top, int32_t bottom) {
     presenter_state& p = presenter;
     const std::size_t pixel_count = static_cast<std::size_t>(frame.width) * frame.height;
     if (p.uploaded_pixels.size() != pixel_count) return false;
-    const frame_rect changed =
-        changed_columns(p.uploaded_pixels.data(), frame.pixels, frame.width, top, bottom);
+    const changed_areas changed =
+        find_changed_areas(p.uploaded_pixels.data(), frame.pixels, frame.width, top, bottom);
     if (changed.empty()) { // drawn again the same: the window shows this picture already
         p.uploaded_order = frame.order();
         return true;
     }
-    if (!replace_hardware_img_rows(p.software_screen_hardware_frame, frame.pixels, changed.top,
-                                   changed.bottom))
-        return false;
-    const std::size_t first = static_cast<std::size_t>(changed.top) * frame.width;
-    const std::size_t count =
-        static_cast<std::size_t>(changed.bottom - changed.top + 1) * frame.width;
-    std::copy_n(frame.pixels + first, count,
-                p.uploaded_pixels.begin() + static_cast<std::ptrdiff_t>(first));
+    gl_rect bands[max_areas];
+    for (int32_t i = 0; i < changed.count; ++i) {
+        if (!upload_area(frame, changed.area[i])) return false;
+        bands[i] =
+            changed_band(p.view, p.window_height, frame.width, frame.height, changed.area[i]);
+    }
     p.uploaded_order = frame.order();
-    const gl_rect band = changed_band(p.view, p.window_height, frame.width, frame.height, changed);
     gl_backend& api = gl();
     set_render_dest(0);
-    const bool band_alone = p.back_buffer_current;
-    if (band_alone) {
-        api.enable(GL_SCISSOR_TEST);
-        api.scissor(band.x, band.y, band.width, band.height);
-    }
-    api.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const hardware_image* image = hardware_image_record(p.software_screen_hardware_frame);
-    draw_image_quad(0, 0, p.frame_width - 1, p.frame_height - 1, p.software_screen_hardware_frame,
-                    0, 0, 0, image->width - 1, image->height - 1, 0, p.view.smooth);
-    flush_quads();
-    if (band_alone) api.disable(GL_SCISSOR_TEST);
-    show_back_buffer(band.x, band.y, band.width, band.height);
+    const auto draw_picture = [&] {
+        api.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_image_quad(0, 0, p.frame_width - 1, p.frame_height - 1,
+                        p.software_screen_hardware_frame, 0, 0, 0, image->width - 1,
+                        image->height - 1, 0, p.view.smooth);
+        flush_quads();
+    };
+    if (p.back_buffer_current) {
+        api.enable(GL_SCISSOR_TEST);
+        for (int32_t i = 0; i < changed.count; ++i) {
+            api.scissor(bands[i].x, bands[i].y, bands[i].width, bands[i].height);
+            draw_picture();
+        }
+        api.disable(GL_SCISSOR_TEST);
+    } else {
+        draw_picture();
+    }
+    // A copy that fails swaps the whole back buffer, which then holds every area.
+    for (int32_t i = 0; i < changed.count; ++i)
+        if (!show_back_buffer(bands[i])) break;
     return true;
 }
 
@@ -171,7 +195,7 @@ present_facts facts_for(const software_frame& frame, const frame_choice& choice)
     // A display call that a new frame asked for (through the window wake) may show the changed
     // rows alone; any other (the window system's, after an uncovering) draws the whole picture.
     facts.asked_by_new_frame = platform::take_window_redraw_request();
-    facts.window_exposed = platform::take_window_exposed();
+    facts.window_exposed = platform::take_window_exposed() || p.whole_presents_due > 0;
     facts.paused = shared.paused.load() != 0;
     facts.picture_unshown = p.swap_held && !facts.paused;
     facts.commands_waiting = render_commands_waiting();
@@ -220,7 +244,7 @@ handle_list& render_command_list() {
 
 bool present_wanted() {
     const presenter_state& p = presenter;
-    if (p.mode_request || p.redraw_needed) return true;
+    if (p.mode_request || p.redraw_needed || p.whole_presents_due > 0) return true;
     // A picture drawn during a pause was never swapped in: the first present after shows it.
     if (p.swap_held && !shared.paused.load()) return true;
     // A build that made no frame moves last_built_order too; drawing the same texture again
@@ -257,6 +281,7 @@ void window_reshaped(int width, int height) {
     presenter.window_width = width;
     presenter.window_height = height;
     presenter.redraw_needed = true;
+    presenter.whole_presents_due = whole_presents_after_resize;
     // The next draw sets the projection up for the new size; the window is drawn at once, not
     // at the next (slow) tick.
     gl_cache.projection = gl_projection::none;
@@ -368,10 +393,12 @@ void draw_whole_picture(const software_frame& frame, const frame_choice& choice)
     p.swap_held = shared.paused.load() != 0;
     // A whole frame is swapped, not copied: the swap follows a window whose size has just
     // changed, which a copy of the old size would not.
-    if (p.swap_held)
+    if (p.swap_held) {
         p.back_buffer_current = false;
-    else
-        swap_whole_frame();
+        return;
+    }
+    swap_whole_frame();
+    if (p.whole_presents_due > 0 && --p.whole_presents_due > 0) window_system().post_redisplay();
 }
 
 } // namespace
@@ -380,6 +407,7 @@ void present_frame() {
     presenter_state& p = presenter;
     if (p.in_present) return;
     p.in_present = true;
+    if (platform::take_window_resized()) p.whole_presents_due = whole_presents_after_resize;
     const frame_choice choice = choose_frame();
     if (choice.chosen >= 0) {
         const software_frame& frame = frame_ring[choice.chosen];

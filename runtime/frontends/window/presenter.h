@@ -49,6 +49,10 @@ struct presenter_state {
     int32_t windowed_width = 640;
     int32_t windowed_height = 400;
     bool redraw_needed = false;
+    // Whole presents still due after the window changed size. The GL learns the window's new
+    // size at a swap: the first whole picture after the change may be drawn at the old size
+    // and lands misplaced, and the back buffer is made anew; the second is drawn right.
+    int32_t whole_presents_due = 0;
     bool swap_held = false; // the last picture drawn was not swapped in (paused)
     screen_setting setting;
     std::optional<screen_mode> mode_request; // Alt+Enter's mode, taken at the next present

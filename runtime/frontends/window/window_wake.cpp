@@ -20,6 +20,7 @@ struct window_wake_state {
     std::atomic<bool> started{false};
     std::atomic<bool> requested{false};
     std::atomic<bool> exposed{false};
+    std::atomic<bool> resized{false};
 };
 
 window_wake_state wake;
@@ -68,6 +69,15 @@ void note_window_exposed() {
 
 bool take_window_exposed() {
     return wake.exposed.exchange(false, std::memory_order_acq_rel);
+}
+
+void note_window_resized() {
+    wake.resized.store(true, std::memory_order_release);
+    send_wake_event();
+}
+
+bool take_window_resized() {
+    return wake.resized.exchange(false, std::memory_order_acq_rel);
 }
 
 bool window_wake_running() {

@@ -32,4 +32,11 @@ void note_window_exposed();
 // Window thread, in the display callback: true once after note_window_exposed.
 bool take_window_exposed();
 
+// Any thread: the X server gave the window another size (a ConfigureNotify seen on the key
+// source's connection). freeglut may have reported the size it asked for before the server made
+// the change, and the picture drawn in between is lost; asks for a display call.
+void note_window_resized();
+// Window thread, in the display callback: true once after note_window_resized.
+bool take_window_resized();
+
 } // namespace gh::platform

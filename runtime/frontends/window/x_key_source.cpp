@@ -76,6 +76,7 @@ void report_key(Display* display, XKeyEvent& event, window_key_sink* sink) {
 void source_loop(Display* display, Window window, int wake_fd, window_key_sink* sink,
                  bool detectable) {
     const int x_fd = ConnectionNumber(display);
+    int last_width = 0, last_height = 0; // the window's size as the server last reported it
     // Modifiers let go between start-up's look at the keyboard and now went unseen.
     sink->focus_gained(modifiers_down_now(display));
     for (;;) {
@@ -102,6 +103,15 @@ void source_loop(Display* display, Window window, int wake_fd, window_key_sink* 
             // series: the presenter draws the whole picture at its next display call.
             case Expose:
                 if (!event.xexpose.send_event && event.xexpose.count == 0) note_window_exposed();
+                break;
+            // Another size (moves are no change): a window that shrinks gets no Expose.
+            case ConfigureNotify:
+                if (event.xconfigure.window == window && (event.xconfigure.width != last_width ||
+                                                          event.xconfigure.height != last_height)) {
+                    last_width = event.xconfigure.width;
+                    last_height = event.xconfigure.height;
+                    note_window_resized();
+                }
                 break;
             case MappingNotify: // another layout (setxkbmap): look keys up in the new one
                 XRefreshKeyboardMapping(&event.xmapping);

@@ -4,6 +4,7 @@
 
 #include "runtime/frames/present_rules.h"
 
+#include <utility>
 #include <vector>
 
 namespace gh {
@@ -172,20 +173,38 @@ TEST(changed_band, of_some_columns) {
         << "one pixel and its neighbours, 2.7 x, clipped at the picture's corner";
 }
 
-TEST(changed_columns, is_the_rectangle_around_what_differs_in_the_rows) {
-    constexpr int32_t width = 8;
-    std::vector<uint32_t> before(width * 4, 0), after = before;
-    EXPECT_TRUE(changed_columns(before.data(), after.data(), width, 0, 3).empty());
-    after[1 * width + 5] = 1;
-    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{5, 1, 5, 1}));
-    after[3 * width + 2] = 1;
-    after[3 * width + 6] = 1;
-    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 0, 3), (frame_rect{2, 1, 6, 3}));
-    after[2 * width + 0] = 1;
-    after[2 * width + 7] = 1;
-    EXPECT_EQ(changed_columns(before.data(), after.data(), width, 2, 3), (frame_rect{0, 2, 7, 3}));
-    EXPECT_TRUE(changed_columns(before.data(), after.data(), width, 0, 0).empty())
-        << "only the rows asked about";
+TEST(changed_areas, are_the_rectangles_around_what_differs_far_apart_rows_apart) {
+    constexpr int32_t width = 8, height = 120;
+    std::vector<uint32_t> before(width * height, 0);
+    struct area_case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> changed; // (row, column)
+        int32_t top, bottom;
+        std::vector<frame_rect> expected;
+    } cases[] = {
+        {"nothing differs", {}, 0, 119, {}},
+        {"one pixel", {{1, 5}}, 0, 119, {{5, 1, 5, 1}}},
+        {"rows close together share", {{1, 5}, {3, 2}, {3, 6}}, 0, 119, {{2, 1, 6, 3}}},
+        {"only the rows asked about", {{1, 5}, {3, 2}}, 2, 119, {{2, 3, 2, 3}}},
+        {"15 rows between still share", {{1, 5}, {17, 0}}, 0, 119, {{0, 1, 5, 17}}},
+        // A whole text row between: the countdown's row and the echo's are 16 apart.
+        {"16 rows between part", {{1, 5}, {18, 0}}, 0, 119, {{5, 1, 5, 1}, {0, 18, 0, 18}}},
+        {"at most four, the last takes the rest",
+         {{0, 1}, {20, 2}, {40, 3}, {60, 4}, {80, 5}, {100, 6}},
+         0,
+         119,
+         {{1, 0, 1, 0}, {2, 20, 2, 20}, {3, 40, 3, 40}, {4, 60, 6, 100}}},
+    };
+    for (const area_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> after = before;
+        for (const auto& [row, column] : c.changed)
+            after[row * width + column] = 1;
+        const changed_areas found =
+            find_changed_areas(before.data(), after.data(), width, c.top, c.bottom);
+        EXPECT_EQ(found.empty(), c.expected.empty());
+        EXPECT_EQ(std::vector<frame_rect>(found.area, found.area + found.count), c.expected);
+    }
 }
 
 } // namespace

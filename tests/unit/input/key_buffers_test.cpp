@@ -238,6 +238,56 @@ TEST_F(key_buffers_test, a_press_read_while_its_push_is_half_way_waits_for_it) {
     EXPECT_EQ(read_key_text(), "") << "the Enter's press is left to answer the next screen";
 }
 
+// HELP: the prompt reads the command's Enter from the ring while that key-down is still under
+// way, and the help screen's timed_wait starts. The end of that key-down must not end the
+// wait: only a key pressed after it began does.
+TEST_F(key_buffers_test, timed_wait_is_not_ended_by_a_key_down_half_way_when_it_began) {
+    half_way_gate held;
+    gate = &held;
+    set_key_push_hook(hold_the_enter_half_way);
+    std::thread producer([] { key_down(13); });
+    {
+        std::unique_lock lock(held.mutex);
+        EXPECT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            return held.reached;
+        })) << "the seam was not called";
+    }
+    EXPECT_EQ(read_key_hit(), 13);
+
+    testing::step_clock clock(1000, true);
+    testing::scoped_clock use(clock);
+    std::atomic<pid_t> waiter_tid{0};
+    std::atomic<bool> returned{false};
+    auto waiter = std::async(std::launch::async, [&] {
+        waiter_tid = gettid();
+        timed_wait(0, false);
+        returned = true;
+    });
+    // The gate opens once the wait polls (it did not wait for the push) or sleeps on the
+    // push under way; a deadline only catches a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clock.sleeps() == 0 && !(waiter_tid != 0 && thread_is_sleeping(waiter_tid)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(held.mutex);
+        held.open = true;
+    }
+    held.changed.notify_all();
+    producer.join();
+    set_key_push_hook(nullptr);
+    gate = nullptr;
+
+    // Several passes of the wait's loop after the Enter's key-down has ended.
+    const int64_t after_push = clock.sleeps();
+    for (int spins = 0; clock.sleeps() < after_push + 3 && !returned && spins < 200000; ++spins)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_FALSE(returned.load()) << "the command's own Enter ended the wait";
+    key_down('x');
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(returned.load());
+}
+
 struct wait_case {
     const char* name;
     int32_t code;

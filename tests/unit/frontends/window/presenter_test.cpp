@@ -98,11 +98,13 @@ TEST_F(presenter_test, a_new_frame_is_uploaded_once_and_redrawn_only_when_needed
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_EQ(window.swaps, 0);
 
-    window_reshaped(640, 400); // a reshape forces a redraw of the same texture
+    // A reshape forces a redraw of the same texture, twice (the GL learns the size at a swap).
+    window_reshaped(640, 400);
+    present_on_tick();
     present_on_tick();
     EXPECT_EQ(gl_calls.count("tex_image"), 0);
-    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 1);
-    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(gl_calls.count("draw_triangles 6"), 2);
+    EXPECT_EQ(window.swaps, 2);
 
     // A build that produced no frame still moves the number; with no render command waiting
     // for it the picture is the same, so nothing is drawn.
@@ -197,6 +199,7 @@ TEST_F(presenter_test, scaled_pictures_are_presented_by_their_changed_rows_too) 
     window_reshaped(1920, 1080);
     ready_frame(2, 1);
     present_on_tick();
+    present_on_tick();
     follow_shown(1, 32, 47); // after the swap the whole picture is drawn, the band copied
     present_for_new_frame();
     EXPECT_EQ(window.copies.size(), 1u);
@@ -222,6 +225,63 @@ TEST_F(presenter_test, scaled_pictures_are_presented_by_their_changed_rows_too) 
     present_for_new_frame();
     EXPECT_TRUE(gl_calls.calls.empty());
     EXPECT_TRUE(window.copies.empty());
+}
+
+// The GL learns the window's size at a swap, so the first whole picture after a change of size
+// may be drawn at the old size, and the back buffer is made anew after it. After freeglut's
+// reshape, and after the server's own report of the change (which may come later), the picture
+// is drawn whole twice; then by its changed rows again.
+TEST_F(presenter_test, after_a_change_of_size_the_picture_is_drawn_whole_twice) {
+    window.offers_copy = true;
+    ready_frame(2, 1);
+    present_on_tick();
+    const std::pair<const char*, void (*)()> changes[] = {
+        {"reshaped", [] { window_reshaped(640, 400); }},
+        {"the server's report", [] { platform::note_window_resized(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        for (const int slot : {1, 0}) {
+            follow_shown(slot, 16, 31);
+            present_for_new_frame();
+            EXPECT_EQ(window.swaps, 1);
+            EXPECT_TRUE(window.copies.empty());
+        }
+        follow_shown(1, 16, 31, 3);
+        present_for_new_frame();
+        EXPECT_EQ(window.swaps, 0);
+        EXPECT_EQ(window.copies.size(), 1u);
+    }
+}
+
+// Maximised at 3840 x 2160 (5 x): the countdown and the echo, 17 text rows apart, are uploaded,
+// drawn and copied as two small rectangles, not as one reaching from the one to the other.
+TEST_F(presenter_test, changed_rows_far_apart_are_presented_as_rectangles_of_their_own) {
+    using rect = std::array<int32_t, 4>;
+    const std::vector<rect> countdown_and_echo = {rect{1620, 1966, 5, 5}, rect{400, 616, 5, 5}};
+    window.offers_copy = true;
+    window_reshaped(3840, 2141);
+    ready_frame(2, 2);
+    present_on_tick();
+    present_on_tick();
+    // After the swap the whole picture is drawn once; then the areas alone. Either way only
+    // they are uploaded and copied.
+    for (const int slot : {1, 0}) {
+        SCOPED_TRACE(slot);
+        follow_shown(slot, 16, 303);
+        frame_ring[slot].pixels[20 * 640 + 260] = static_cast<uint32_t>(7 + slot);
+        frame_ring[slot].pixels[290 * 640 + 16] = static_cast<uint32_t>(7 + slot);
+        present_for_new_frame();
+        EXPECT_EQ(gl_calls.count("tex_sub_image"), 2);
+        EXPECT_EQ(gl_calls.count("tex_sub_image 640x1 at 20"), 1);
+        EXPECT_EQ(gl_calls.count("tex_sub_image 640x1 at 290"), 1);
+        EXPECT_EQ(window.copies, countdown_and_echo);
+        EXPECT_EQ(window.swaps, 0);
+    }
+    EXPECT_EQ(gl_calls.count("scissor"), 2);
+    EXPECT_EQ(gl_calls.count("scissor 1620 1966 5 5"), 1);
+    EXPECT_EQ(gl_calls.count("scissor 400 616 5 5"), 1);
 }
 
 TEST_F(presenter_test, the_newest_ready_frame_is_shown_and_older_ones_are_freed) {
@@ -482,13 +542,15 @@ TEST_F(presenter_test, a_window_of_another_size_keeps_it_and_is_not_drawn_over_a
     EXPECT_EQ(presenter.view.y1, 130);
     ASSERT_EQ(gl_calls.drawn_vertices.size(), 2u);
     EXPECT_EQ(gl_calls.drawn_vertices[1].size(), 4u * 12u) << "the picture, then four bars";
+    present_on_tick(); // and once more after the swap
+    forget_calls();
     for (int tick = 0; tick < 10; ++tick)
         present_on_tick();
-    EXPECT_EQ(window.swaps, 1) << "no draw-and-swap loop while the size differs";
+    EXPECT_EQ(window.swaps, 0) << "no draw-and-swap loop while the size differs";
     EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "post_redisplay"), 0);
 
     present_frame(); // an expose from the window system still draws
-    EXPECT_EQ(window.swaps, 2);
+    EXPECT_EQ(window.swaps, 1);
 
     toggle_full_screen();
     present_on_tick();
