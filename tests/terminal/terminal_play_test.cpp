@@ -432,6 +432,28 @@ TEST_F(terminal_game, ctrl_z_gives_the_terminal_to_the_shell_and_fg_draws_the_sc
     std::filesystem::remove_all(dir);
 }
 
+// What the player types right after the key that ends the game is the shell's: the game reads
+// nothing after that key and gives the terminal back at once.
+TEST_F(terminal_game, typing_right_after_the_last_key_reaches_the_shell) {
+    start({"bash", "--norc", "--noprofile", "-i"}, 80, 25, {{"PS1", "shell$ "}, {"HISTFILE", ""}});
+    ASSERT_TRUE(term->wait_for_text("shell$"));
+    term->type(GH_GAME_PROGRAM);
+    term->keys({"Enter"});
+    expect_intro();
+    term->type(" ");
+    enter("quit", 0);
+    ASSERT_TRUE(term->wait_for_row(25, closing_prompt)) << screen_text(term->rows());
+    term->type("x");
+    term->type("echo typed-ahead-OK");
+    term->keys({"Enter"});
+    EXPECT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), "typed-ahead-OK") != rows.end();
+    })) << screen_text(term->rows());
+    term->type("exit");
+    term->keys({"Enter"});
+    ASSERT_EQ(term->wait_for_exit(), 0);
+}
+
 TEST_F(terminal_game, the_terminal_going_away_ends_the_program) {
     start_game();
     expect_intro();
