@@ -70,6 +70,8 @@ void print_at(int32_t row, int32_t column) {
 }
 
 [[noreturn]] void time_out(const statements& s) {
+    // The prompt ends here too: the closing prompt's cursor, not the echo's, is shown.
+    clear_typing_point();
     clear_screen();
     s.end();
     print_line(texts::time_out);
@@ -172,11 +174,12 @@ void echo_typed_text(float prompt_row, float prompt_column, text_string* typed_t
     s.end();
     print_at(static_cast<int32_t>(prompt_row), static_cast<int32_t>(prompt_column));
     s.end();
-    print_line(typed_text);
+    print_string(typed_text);
+    // A terminal shows its cursor, and a screen reader reads, where the typing goes on: where
+    // the echo ended, which a text too long for the prompt's row starts on the next.
+    set_typing_point(cursor_row(), cursor_column());
+    print_newline();
     s.end();
-    // A terminal shows its cursor, and a screen reader reads, where the typing goes on.
-    set_typing_point(static_cast<int32_t>(prompt_row),
-                     static_cast<int32_t>(prompt_column) + typed_text->length);
 }
 
 // The time left, printed where the countdown stands; gives the time left.

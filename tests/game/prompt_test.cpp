@@ -20,6 +20,7 @@
 #include "runtime/input/key_events.h"
 #include "runtime/platform/clock.h"
 #include "runtime/screen/text_output.h"
+#include "runtime/screen/typing_point.h"
 #include "tests/support/hosted_runtime.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/trimmed.h"
@@ -301,6 +302,12 @@ TEST_F(prompt, a_command_too_long_for_the_row_starts_on_the_next) {
     runtime.type("b");
     ASSERT_TRUE(runtime.wait_for_row(4, std::string(78, 'A') + "B"));
     EXPECT_EQ(trimmed(runtime.row(3)), ">");
+    // Typing goes on after the echo, where it wrapped to.
+    EXPECT_TRUE(runtime.wait_until([] {
+        const typing_point at = current_typing_point();
+        return at.row == 4 && at.column == 80;
+    })) << current_typing_point().row
+        << "," << current_typing_point().column;
     runtime.type("\r");
     EXPECT_TRUE(runtime.wait_until([] { return answer_count() == 1; }));
     EXPECT_EQ(last_answer().text, std::string(78, 'A') + "B");
@@ -319,6 +326,8 @@ TEST_F(prompt, running_out_of_time_ends_the_program) {
     for (int r = 1; r <= 25; ++r)
         EXPECT_EQ(trimmed(runtime.row(r)), expected[r - 1]) << r;
     EXPECT_EQ(answer_count(), 0u);
+    EXPECT_EQ(current_typing_point().row, 0)
+        << "the cursor stays at the echo, not the closing prompt";
 
     ASSERT_TRUE(runtime.wait_until_waiting_for_key());
     EXPECT_FALSE(runtime.finished());

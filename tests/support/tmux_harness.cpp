@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,16 @@ void tmux_terminal::keys(const std::vector<std::string>& names) {
 
 void tmux_terminal::type(const std::string& text) {
     tmux({"send-keys", "-t", session_, "-l", text});
+}
+
+void tmux_terminal::bytes(const std::string& raw) {
+    std::vector<std::string> arguments{"send-keys", "-t", session_, "-H"};
+    for (const char c : raw) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        arguments.push_back(hex);
+    }
+    tmux(arguments);
 }
 
 void tmux_terminal::resize(int columns, int rows) {

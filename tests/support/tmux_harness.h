@@ -53,6 +53,8 @@ class tmux_terminal {
     void keys(const std::vector<std::string>& names);
     // Text typed as it is.
     void type(const std::string& text);
+    // Bytes sent as they are, whatever they mean (send-keys -H).
+    void bytes(const std::string& raw);
     // Resizes the terminal, as a window manager resizing a terminal window does.
     void resize(int columns, int rows);
 

@@ -2,6 +2,7 @@
 // them, every way out giving the terminal back as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -205,24 +206,22 @@ TEST_F(terminal_game, a_small_terminal_names_80_by_24_and_takes_no_keys_until_it
     expect_clean_end();
 }
 
-TEST_F(terminal_game, at_80_by_24_row_1_is_left_out_and_the_cursor_is_where_the_player_types) {
+TEST_F(terminal_game, at_80_by_24_a_blank_row_is_left_out_and_the_cursor_is_where_one_types) {
     start({GH_GAME_PROGRAM}, 80, 24);
-    ASSERT_TRUE(term->wait_for_row(5, std::string(texts::introduction[3])))
-        << screen_text(term->rows());
-    EXPECT_EQ(term->row(2), texts::introduction[0]);
+    expect_intro(); // the last row, blank, is the one left out
     EXPECT_EQ(terminal_cursor(), "hidden") << "the introduction takes no typing";
     term->type("x");
     ASSERT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
-        return rows.size() == 24 && moves_of(rows) == 0 && !countdown_of({"", rows[0]}).empty();
+        return rows.size() == 24 && moves_of(rows) == 0 && !countdown_of(rows).empty();
     })) << screen_text(term->rows());
-    EXPECT_EQ(term->row(2), texts::title);
-    EXPECT_EQ(term->row(17), ">");
-    EXPECT_EQ(terminal_cursor(), "2 16");
+    EXPECT_EQ(term->row(3), texts::title);
+    EXPECT_EQ(term->row(18), ">");
+    EXPECT_EQ(terminal_cursor(), "2 17");
     term->type("look");
-    ASSERT_TRUE(term->wait_for_row(17, "> LOOK"));
+    ASSERT_TRUE(term->wait_for_row(18, "> LOOK"));
     // The countdown goes on being written; the cursor stays after the typed text.
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(terminal_cursor(), "6 16");
+        EXPECT_EQ(terminal_cursor(), "6 17");
         std::this_thread::sleep_for(50ms);
     }
     term->keys({"Enter"});
@@ -230,6 +229,34 @@ TEST_F(terminal_game, at_80_by_24_row_1_is_left_out_and_the_cursor_is_where_the_
     EXPECT_EQ(terminal_cursor(), "hidden");
     term->keys({"C-c"});
     expect_clean_end();
+}
+
+// One row short: the endings' blank rows go, never a line of text nor the closing prompt.
+TEST_F(terminal_game, at_80_by_24_both_endings_show_every_line_and_the_closing_prompt) {
+    const std::vector<std::string> to_crypt = {"w", "w", "s", "s", "s", "e", "e", "take statue"};
+    const std::vector<std::string> out_again = {"w", "w", "n", "n", "n", "e", "e"};
+    for (const bool good : {true, false}) {
+        SCOPED_TRACE(good ? "good ending" : "bad ending");
+        start({GH_GAME_PROGRAM}, 80, 24);
+        ASSERT_TRUE(term->wait_for_text(std::string(texts::introduction[3])));
+        term->type(" ");
+        int moves = walk(to_crypt, 0);
+        if (!good) moves = walk(out_again, moves);
+        enter(good ? "return statue" : "leave crypt", moves);
+        ASSERT_TRUE(term->wait_for_row(24, closing_prompt)) << screen_text(term->rows());
+        const std::string screen = screen_text(term->rows());
+        if (good) {
+            for (const auto line : texts::good_ending)
+                EXPECT_NE(screen.find(std::string(line)), std::string::npos) << line;
+        } else {
+            for (const auto line : texts::bad_ending)
+                EXPECT_NE(screen.find(std::string(line)), std::string::npos) << line;
+        }
+        EXPECT_NE(screen.find(std::string(texts::thanks)), std::string::npos);
+        term->type("x");
+        expect_clean_end();
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(terminal_game, sequences_the_entry_does_not_name_are_keys_or_nothing_never_letters) {
@@ -247,6 +274,47 @@ TEST_F(terminal_game, sequences_the_entry_does_not_name_are_keys_or_nothing_neve
         ASSERT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
             return moves_of(rows) == 1;
         })) << screen_text(term->rows());
+        term->keys({"C-c"});
+        expect_clean_end();
+        if (HasFailure()) return;
+    }
+}
+
+// Bytes that are no UTF-8 (a Latin-1 terminal's é, a lone continuation byte, a cut character,
+// 0xFF) are one key each that types nothing; what comes after them is read.
+TEST_F(terminal_game, bytes_that_are_no_utf8_lose_nothing_after_them) {
+    start({GH_GAME_PROGRAM}, 80, 25, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+    expect_intro();
+    term->type("x");
+    wait_for_prompt(0);
+    term->bytes("ab\xff"
+                "cd\x80"
+                "e\xc3"
+                "f\xe9"
+                "g\xe2\x82"
+                "h");
+    ASSERT_TRUE(term->wait_for_row(18, "> ABCDEFGH")) << screen_text(term->rows());
+    term->keys({"C-c"});
+    expect_clean_end();
+}
+
+// Mouse reports, which a terminal sends when another program left reporting on, are read whole
+// and dropped, in both forms; the game switches reporting off as it starts.
+TEST_F(terminal_game, mouse_reports_are_no_keys_and_reporting_is_switched_off) {
+    for (const char* type : {"tmux-256color", "xterm-256color"}) {
+        SCOPED_TRACE(type);
+        start({"sh", "-c", "printf '\\033[?1000h\\033[?1006h'; exec \"$0\"", GH_GAME_PROGRAM}, 80,
+              25, {{"TERM", type}});
+        expect_intro();
+        EXPECT_EQ(term->pane("#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"), "000");
+        term->type("x");
+        wait_for_prompt(0);
+        term->type("a");
+        term->bytes("\033[M !!");     // a press at the top left, the oldest form
+        term->bytes("\033[<0;12;7M"); // and the SGR form
+        term->bytes("\033[<0;12;7m"
+                    "b"); // its release, a letter behind it
+        ASSERT_TRUE(term->wait_for_row(18, "> AB")) << screen_text(term->rows());
         term->keys({"C-c"});
         expect_clean_end();
         if (HasFailure()) return;
@@ -362,6 +430,28 @@ TEST_F(terminal_game, ctrl_z_gives_the_terminal_to_the_shell_and_fg_draws_the_sc
     EXPECT_EQ(file("stopped"), file("before")) << "the shell got the terminal's modes back";
     EXPECT_EQ(file("after"), file("before"));
     std::filesystem::remove_all(dir);
+}
+
+// What the player types right after the key that ends the game is the shell's: the game reads
+// nothing after that key and gives the terminal back at once.
+TEST_F(terminal_game, typing_right_after_the_last_key_reaches_the_shell) {
+    start({"bash", "--norc", "--noprofile", "-i"}, 80, 25, {{"PS1", "shell$ "}, {"HISTFILE", ""}});
+    ASSERT_TRUE(term->wait_for_text("shell$"));
+    term->type(GH_GAME_PROGRAM);
+    term->keys({"Enter"});
+    expect_intro();
+    term->type(" ");
+    enter("quit", 0);
+    ASSERT_TRUE(term->wait_for_row(25, closing_prompt)) << screen_text(term->rows());
+    term->type("x");
+    term->type("echo typed-ahead-OK");
+    term->keys({"Enter"});
+    EXPECT_TRUE(term->wait_until([](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), "typed-ahead-OK") != rows.end();
+    })) << screen_text(term->rows());
+    term->type("exit");
+    term->keys({"Enter"});
+    ASSERT_EQ(term->wait_for_exit(), 0);
 }
 
 TEST_F(terminal_game, the_terminal_going_away_ends_the_program) {

@@ -14,6 +14,10 @@ inline constexpr std::string_view el_to_end = "\033[K";         // EL 0: erase t
 inline constexpr std::string_view cup_last_row = "\033[999;1H"; // CUP past the end: last row
 inline constexpr std::string_view dectcem_hide = "\033[?25l";   // DECTCEM reset: hide the cursor
 inline constexpr std::string_view dectcem_show = "\033[?25h";   // DECTCEM set: show the cursor
-inline constexpr std::string_view sgr_box = "\033[0;30;47m";    // SGR black on light grey
+// DEC private modes reset: mouse reporting of every kind (X10, normal, button and any motion)
+// and its SGR and urxvt report forms.
+inline constexpr std::string_view mouse_off =
+    "\033[?9l\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?1015l";
+inline constexpr std::string_view sgr_box = "\033[0;30;47m"; // SGR black on light grey
 
 } // namespace gh::sequences

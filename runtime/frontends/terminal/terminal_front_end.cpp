@@ -19,6 +19,7 @@
 #include "runtime/frontends/terminal/terminal_box.h"
 #include "runtime/frontends/terminal/terminal_keys.h"
 #include "runtime/input/key_events.h"
+#include "runtime/input/key_waits.h"
 #include "runtime/input/keyboard_state.h"
 #include "runtime/platform/process.h"
 
@@ -100,6 +101,22 @@ void draw_page() {
     if (!out.empty()) front.session->write(out);
 }
 
+// The program's end is decided (its last key taken, Ctrl+C, a close): the terminal goes back to
+// the shell now, not once the shutdown is over, and nothing more is read from it, so that what
+// the player types next reaches the shell.
+bool end_decided() {
+    return shared.exit_requested.load() != 0 || shared.close_requests.load() != 0 ||
+           shared.stop_threads.load() != 0;
+}
+
+// After a key that answers a wait for any key: the program takes it before anything more is
+// read, so that a key that ends the program is the last one the game reads.
+void let_the_program_take(const key_wait& before) {
+    if (before.kind != key_wait_kind::key_press && before.kind != key_wait_kind::key_down) return;
+    for (int i = 0; i < 1000 && current_key_wait() == before && !end_decided(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 bool is_control(const terminal_key& key, char32_t c) {
     return key.what == terminal_key::kind::character && key.character == c && key.modifiers == 0;
 }
@@ -124,7 +141,7 @@ box_answer run_box(std::string_view caption, std::string_view text, box_buttons 
     box_answer answer = unanswered_answer(buttons);
     for (;;) {
         // The terminal gone or the process asked to end: nobody can answer, so it closes.
-        if (end_signalled.load() || front.hung_up) break;
+        if (end_signalled.load() || front.hung_up || end_decided()) break;
         const terminal_key key = front.session->read_key(poll_ms * 2);
         if (key.what == terminal_key::kind::hung_up) {
             front.hung_up = true;
@@ -196,15 +213,18 @@ bool open_terminal() {
 
 namespace {
 
-// A key from the terminal in the loop: the game's, or the terminal's own.
-void take_key(const terminal_key& key) {
+// A key from the terminal in the loop: the game's, or the terminal's own. True when the game
+// got it.
+bool take_key(const terminal_key& key) {
     if (key.what == terminal_key::kind::resized || is_control(key, 12)) {
         check_size(); // Ctrl+L repaints, as in every full-screen terminal program
     } else if (is_control(key, 26)) {
         if (front.session->suspend()) check_size(); // Ctrl+Z: back after fg
     } else if (front.fits || is_control(key, 3)) {
         feed_key(key); // on a terminal too small only Ctrl+C, which leaves, reaches the game
+        return !key_strokes_for(key).empty();
     }
+    return false;
 }
 
 } // namespace
@@ -214,8 +234,9 @@ void take_key(const terminal_key& key) {
     check_size();
     for (;;) {
         serve_box_request(); // closes at once when the terminal is gone
-        if (front.hung_up) {
-            // Nothing more can be read or shown; the display thread is ending the process.
+        if (end_decided()) close_terminal();
+        if (front.hung_up || end_decided()) {
+            // Nothing more is read or shown; the display thread is ending the process.
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
             continue;
         }
@@ -227,7 +248,9 @@ void take_key(const terminal_key& key) {
                 shared.close_requests.fetch_or(1);
                 break;
             }
-            take_key(key);
+            const key_wait waiting = current_key_wait();
+            if (take_key(key)) let_the_program_take(waiting);
+            if (end_decided()) break;
             key = front.session->read_key(0);
         }
         if (front.session->repaint_needed()) check_size();

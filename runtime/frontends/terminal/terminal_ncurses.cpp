@@ -168,6 +168,45 @@ void define_other_cursor_key_forms() {
         if (key_defined(form.sequence) == 0) define_key(form.sequence, form.code);
 }
 
+// One character or key code from the library. The bytes are decoded as UTF-8 here, not by the
+// library, which drops everything that came with a byte that is no UTF-8: such a byte is one
+// U+FFFD, and what follows it is read as usual. OK, KEY_CODE_YES or ERR, as wget_wch.
+int read_unit(int timeout_ms, wint_t& unit) {
+    wtimeout(stdscr, timeout_ms);
+    const int first = wgetch(stdscr);
+    if (first == ERR) return ERR;
+    unit = static_cast<wint_t>(first);
+    if (first >= KEY_MIN) return KEY_CODE_YES;
+    if (first < 0x80) return OK;
+    int more = 0;
+    char32_t value = 0;
+    if (first >= 0xC2 && first <= 0xDF) {
+        more = 1;
+        value = static_cast<char32_t>(first & 0x1F);
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        more = 2;
+        value = static_cast<char32_t>(first & 0x0F);
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        more = 3;
+        value = static_cast<char32_t>(first & 0x07);
+    }
+    unit = 0xFFFD;
+    for (int i = 0; i < more; ++i) {
+        wtimeout(stdscr, 10); // the rest of a character comes with it
+        const int next = wgetch(stdscr);
+        if (next == ERR) return OK;
+        if (next >= KEY_MIN || (next & 0xC0) != 0x80) {
+            ungetch(next); // not part of it: the next key
+            return OK;
+        }
+        value = value << 6 | static_cast<char32_t>(next & 0x3F);
+    }
+    constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (more > 0 && value >= least[more] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
+        unit = static_cast<wint_t>(value);
+    return OK;
+}
+
 // Wide characters need a character set that has them; the terminal's bytes are UTF-8 where
 // the environment names none.
 void choose_character_set() {
@@ -292,13 +331,19 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
     meta(stdscr, TRUE);   // 8-bit input; the library's output (meta mode on) goes nowhere
     set_escdelay(25);
     define_other_cursor_key_forms();
+    // Mouse reports are escape sequences read whole and dropped (read_key); as the entry's
+    // mouse key the library would leave the report's bytes to be read as letters.
+    const std::string mouse_key = capability("kmous");
+    if (!mouse_key.empty()) define_key(mouse_key.c_str(), 0);
     if (draw) {
         termios shell{};
         tcgetattr(s->output_fd, &shell);
         const termios program = program_modes(shell);
         // The keypad stays in its normal mode: its digits and Enter are then what they are, in
         // every terminal. The cursor keys' normal forms are known to the library and below.
-        const std::string enter = capability("smcup");
+        // Mouse reporting off, which another program may have left on: its reports are no keys.
+        const std::string enter =
+            capability("smcup") + (mouse_key.empty() ? "" : std::string(sequences::mouse_off));
         // The cursor to the last row first, as full-screen programs leave it: where a terminal
         // without an alternate screen (GNU screen's default) has the shell go on.
         const std::string leave =
@@ -339,9 +384,8 @@ terminal_key terminal_session::read_key(int32_t timeout_ms) {
     terminal_key resized;
     resized.what = terminal_key::kind::resized;
     if (window_resized.exchange(false)) return resized;
-    wtimeout(stdscr, timeout_ms);
     wint_t ch = 0;
-    const int got = wget_wch(stdscr, &ch);
+    const int got = read_unit(timeout_ms, ch);
     if (got == ERR) return window_resized.exchange(false) ? resized : terminal_key{};
     if (got == KEY_CODE_YES)
         return ch == KEY_RESIZE ? resized : from_curses_code(static_cast<int>(ch));
@@ -353,9 +397,8 @@ terminal_key terminal_session::read_key(int32_t timeout_ms) {
     // Escape delay): the whole sequence is read, and decoded or dropped as one.
     std::u32string after;
     for (;;) {
-        wtimeout(stdscr, after.empty() ? 0 : 10);
         wint_t next = 0;
-        const int then = wget_wch(stdscr, &next);
+        const int then = read_unit(after.empty() ? 0 : 10, next);
         if (then == ERR) break;
         if (then == KEY_CODE_YES) {
             if (!after.empty() || next == KEY_RESIZE) return {};
@@ -365,6 +408,14 @@ terminal_key terminal_session::read_key(int32_t timeout_ms) {
             return k;
         }
         after += static_cast<char32_t>(next);
+        if (after == U"[M") {
+            // A mouse report of the oldest form: three bytes of button and place follow.
+            for (int i = 0; i < 3; ++i) {
+                wtimeout(stdscr, 10);
+                if (wgetch(stdscr) == ERR) break;
+            }
+            return {};
+        }
         if (escape_sequence_complete(after)) return decode_escape_sequence(after);
         if (after.size() > 32) return {}; // no key is that long
     }

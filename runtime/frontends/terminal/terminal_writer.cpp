@@ -146,30 +146,36 @@ bool row_blank(const page_picture& page, int32_t y) {
 
 } // namespace
 
-shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows) {
-    if (terminal_rows >= page.height) return {0, page.height};
-    if (terminal_rows <= 0) return {0, 0};
-    if (terminal_rows == page.height - 1) {
-        const int32_t last = page.height - 1;
-        if (row_blank(page, 0)) return {1, terminal_rows};
-        if (row_blank(page, last) || page.cursor_y != last) return {0, terminal_rows};
-        return {1, terminal_rows};
-    }
-    return {0, terminal_rows};
+shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows, int32_t left_out_before) {
+    if (terminal_rows >= page.height) return {page.height, -1};
+    if (terminal_rows <= 0) return {0, -1};
+    if (terminal_rows < page.height - 1) return {terminal_rows, -1};
+    const int32_t last = page.height - 1;
+    const int32_t cursor_row = page.cursor_visible ? page.cursor_y : -1;
+    auto may_leave_out = [&](int32_t y) {
+        return y >= 0 && y <= last && y != cursor_row && row_blank(page, y);
+    };
+    if (may_leave_out(left_out_before)) return {terminal_rows, left_out_before};
+    for (int32_t y = last; y >= 0; --y)
+        if (may_leave_out(y)) return {terminal_rows, y};
+    return {terminal_rows, cursor_row == last ? 0 : last};
 }
 
 void terminal_writer::draw(const page_picture& page, std::string& out) {
     const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
     if (page.cells.size() < cell_bytes) return;
-    const shown_rows rows = rows_to_show(page, terminal_rows_);
+    const shown_rows rows = rows_to_show(page, terminal_rows_, shown_rows_.left_out);
+    // Another row left out shifts rows on the terminal, which the cells compared by terminal
+    // row write as changes: no whole picture for it.
     const bool every_cell = !known_ || shown_.width != page.width || shown_.height != page.height ||
-                            shown_rows_ != rows ||
+                            shown_rows_.count != rows.count ||
                             !std::equal(page.palette, page.palette + 16, shown_.palette);
     if (every_cell) start_whole_picture(page, rows, out);
+    shown_rows_ = rows;
 
     // The cursor's row on the terminal; a cursor on a row left out is not shown.
-    const int32_t cursor_row = page.cursor_y - rows.first;
-    const bool visible = page.cursor_visible && cursor_row >= 0 && cursor_row < rows.count;
+    const int32_t cursor_row = rows.terminal_row(page.cursor_y);
+    const bool visible = page.cursor_visible && cursor_row >= 0;
     if (!visible && cursor_ != cursor_state::hidden) {
         out += sequences::dectcem_hide; // before the cells: the writing does not show it moving
         cursor_ = cursor_state::hidden;
@@ -186,7 +192,7 @@ void terminal_writer::start_whole_picture(const page_picture& page, const shown_
     at_x_ = at_y_ = -1;
     shown_.width = page.width;
     shown_.height = page.height;
-    shown_.cells.assign(static_cast<std::size_t>(page.width) * page.height * 2, 0);
+    shown_.cells.assign(static_cast<std::size_t>(page.width) * rows.count * 2, 0);
     std::copy(page.palette, page.palette + 16, shown_.palette);
     shown_rows_ = rows;
     known_ = true;
@@ -199,12 +205,13 @@ void terminal_writer::write_changed_cells(const page_picture& page, const shown_
         foreground[i] = colour_key(page.palette[i]);
 
     for (int32_t row = 0; row < rows.count; ++row) {
-        const int32_t y = rows.first + row;
+        const int32_t y = rows.page_row(row);
         for (int32_t x = 0; x < page.width; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * page.width + x) * 2;
+            const std::size_t on = (static_cast<std::size_t>(row) * page.width + x) * 2;
             const uint8_t character = page.cells[at];
             const uint8_t attribute = page.cells[at + 1];
-            if (!every_cell && shown_.cells[at] == character && shown_.cells[at + 1] == attribute)
+            if (!every_cell && shown_.cells[on] == character && shown_.cells[on + 1] == attribute)
                 continue;
             if (x != at_x_ || row != at_y_) append_move(x, row, out);
             pen wanted;
@@ -213,8 +220,8 @@ void terminal_writer::write_changed_cells(const page_picture& page, const shown_
             wanted.blink = (attribute & 0x80) != 0;
             append_rendition(wanted, out);
             append_utf8(cp437_to_unicode[character], out);
-            shown_.cells[at] = character;
-            shown_.cells[at + 1] = attribute;
+            shown_.cells[on] = character;
+            shown_.cells[on + 1] = attribute;
             // After the last column the terminal's cursor waits to wrap: place it again.
             at_x_ = x + 1 < page.width ? x + 1 : -1;
             at_y_ = row;

@@ -19,18 +19,30 @@ enum class colour_depth : uint8_t { sixteen, indexed_256, direct_24_bit };
 // The depth for a terminal that offers this many colours.
 colour_depth colour_depth_for(int32_t colours);
 
-// The page rows a terminal shows: `count` rows from `first` (0-based), at its top.
+// The page rows a terminal shows, from its top: `count` rows, the page's rows in order but
+// `left_out` (-1: none left out).
 struct shown_rows {
-    int32_t first = 0;
     int32_t count = 0;
+    int32_t left_out = -1;
+    // The page row on a terminal row, and the terminal row of a page row (-1: not shown).
+    int32_t page_row(int32_t terminal_row) const {
+        return left_out >= 0 && terminal_row >= left_out ? terminal_row + 1 : terminal_row;
+    }
+    int32_t terminal_row(int32_t page_row) const {
+        const int32_t row = left_out >= 0 && page_row > left_out ? page_row - 1 : page_row;
+        return page_row == left_out || row < 0 || row >= count ? -1 : row;
+    }
     bool operator==(const shown_rows&) const = default;
 };
 
 // The rows of the page a terminal with this many rows shows. One row short (80 x 24, where
-// most terminals open) leaves out a row the player loses nothing by: the first when it is
-// blank, else the last when it is blank or the cursor is not on it, else the first. Fewer
-// rows still (a page taller than the terminal): the top rows, clipped.
-shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows);
+// most terminals open) leaves out a blank row, never one with text while a blank one exists
+// and never the row of a shown cursor: the row left out before (`left_out_before`) while it
+// stays so, which spares the terminal a shifted picture, else the lowest. Without a blank row,
+// the last, or the first when the cursor is on the last. Fewer rows still (a page taller than
+// the terminal): the top rows, clipped.
+shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows,
+                        int32_t left_out_before = -1);
 
 class terminal_writer {
   public:
@@ -76,6 +88,8 @@ class terminal_writer {
     colour_depth depth_;
     int32_t terminal_rows_ = INT32_MAX;
     bool known_ = false;
+    // What the terminal shows: the page's size and palette, and the cells of the terminal's
+    // rows (shown_rows_.count rows of shown_.width), whichever page rows they came from.
     page_picture shown_;
     shown_rows shown_rows_;
     pen pen_;

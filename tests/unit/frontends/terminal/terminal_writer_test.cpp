@@ -1,8 +1,10 @@
 // The cell-to-escape-sequence writer: what bytes turn one picture into the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/fonts/fonts.h"
 #include "runtime/frontends/terminal/terminal_writer.h"
@@ -184,51 +186,77 @@ TEST(too_small, names_80_by_24_and_the_way_out_on_one_line_that_fits) {
     EXPECT_NE(too_small_message(79, 30).find("this terminal is 79 x 30"), std::string::npos);
 }
 
-TEST_F(writer_cases, one_row_short_leaves_out_a_row_the_player_loses_nothing_by) {
-    // Five rows stand for the 25: the first and last rows blank or not, the cursor anywhere.
-    auto five = [](const char* first, const char* last, int32_t cursor_row) {
-        page_picture p = page(4, 5, "");
-        for (int32_t x = 0; first[x]; ++x)
-            set_cell(p, x, 0, static_cast<uint8_t>(first[x]), green);
-        for (int32_t x = 0; last[x]; ++x)
-            set_cell(p, x, 4, static_cast<uint8_t>(last[x]), green);
-        p.cursor_y = cursor_row;
-        return p;
-    };
+// Five rows stand for the 25, one short for 80 x 24; "" is a blank row.
+page_picture five(const std::vector<std::string>& rows, int32_t cursor_row = -1) {
+    page_picture p = page(4, 5, "");
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < static_cast<int32_t>(rows[static_cast<std::size_t>(y)].size()); ++x)
+            set_cell(p, x, y, static_cast<uint8_t>(rows[static_cast<std::size_t>(y)][x]), green);
+    p.cursor_visible = cursor_row >= 0;
+    p.cursor_y = std::max(cursor_row, 0);
+    return p;
+}
+
+TEST_F(writer_cases, one_row_short_leaves_out_a_blank_row_never_one_with_text) {
     const struct {
         const char* name;
         page_picture page;
         int32_t terminal_rows;
+        int32_t left_out_before;
         shown_rows expected;
     } cases[] = {
-        {"tall enough: every row", five("a", "b", 4), 5, {0, 5}},
-        {"taller: every row", five("a", "b", 4), 9, {0, 5}},
-        {"blank first row left out", five("", "b", 2), 4, {1, 4}},
-        {"blank first row left out, even with the last blank too", five("", "", 2), 4, {1, 4}},
-        {"first row written: the last left out", five("a", "b", 2), 4, {0, 4}},
-        {"first row written, cursor on the blank last", five("a", "", 4), 4, {0, 4}},
-        {"the closing prompt under an ending: the first left out", five("a", "b", 4), 4, {1, 4}},
-        {"a page taller than the terminal: clipped to the top", five("a", "b", 4), 3, {0, 3}},
+        {"tall enough: every row", five({"a", "b", "c", "d", "e"}), 5, -1, {5, -1}},
+        {"taller: every row", five({"a", "b", "c", "d", "e"}), 9, -1, {5, -1}},
+        {"an ending: text at both ends, a blank between",
+         five({"a", "b", "", "", "p"}, 4),
+         4,
+         -1,
+         {4, 3}},
+        {"the lowest blank row", five({"", "a", "", "b", ""}), 4, -1, {4, 4}},
+        {"not the blank row of a shown cursor", five({"a", "", "b", "", "c"}, 3), 4, -1, {4, 1}},
+        {"a hidden cursor holds no row", five({"a", "", "b", "", "c"}), 4, -1, {4, 3}},
+        {"the row left out before while it stays blank",
+         five({"a", "", "b", "", ""}),
+         4,
+         1,
+         {4, 1}},
+        {"the row left out before, now with text", five({"a", "x", "b", "", ""}), 4, 1, {4, 4}},
+        {"no blank row: the last", five({"a", "b", "c", "d", "e"}, 2), 4, -1, {4, 4}},
+        {"no blank row, the cursor on the last: the first",
+         five({"a", "b", "c", "d", "e"}, 4),
+         4,
+         -1,
+         {4, 0}},
+        {"a page taller than the terminal: clipped to the top",
+         five({"a", "", "", "", "b"}),
+         3,
+         -1,
+         {3, -1}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rows_to_show(c.page, c.terminal_rows), c.expected) << c.name;
+        EXPECT_EQ(rows_to_show(c.page, c.terminal_rows, c.left_out_before), c.expected) << c.name;
+}
 
-    // Drawn one row up, the cursor with it; a change of the row left out draws everything.
+TEST_F(writer_cases, one_row_short_another_row_left_out_writes_only_the_rows_that_moved) {
     terminal_writer writer(colour_depth::sixteen);
     writer.set_terminal_rows(4);
-    page_picture p = five("", "b", 4);
-    p.cursor_visible = true;
+    page_picture p = five({"a", "", "", "", "b"}, 4);
     p.cursor_x = 1;
     std::string out;
     writer.draw(p, out);
     EXPECT_NE(out.find("\033[4;1Hb"), std::string::npos) << "row 5 on row 4";
     EXPECT_EQ(out.substr(out.size() - 12), "\033[4;2H\033[?25h");
-    set_cell(p, 0, 0, 'a', green);
-    p.cursor_y = 2;
+    // Text on the row left out: the blank above it goes instead, and the terminal's rows
+    // change only where their cells do.
+    set_cell(p, 0, 3, 'c', green);
     out.clear();
     writer.draw(p, out);
-    EXPECT_EQ(out.rfind("\033[0m\033[2J", 0), 0u) << "a whole draw";
-    EXPECT_NE(out.find("\033[1;1H\033[0;32;40ma"), std::string::npos);
+    EXPECT_EQ(out, "\033[3;1Hc\033[4;2H");
+    // And it stays out when the page goes back: nothing shifts again.
+    set_cell(p, 0, 3, ' ', green);
+    out.clear();
+    writer.draw(p, out);
+    EXPECT_EQ(out, "\033[3;1H \033[4;2H");
 }
 
 } // namespace
