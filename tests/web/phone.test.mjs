@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { deadline, launch, openGame, serve, site, waitForRow, waitForTurn } from './harness.mjs';
+import { deadline, engine, launch, openGame, serve, site, waitForRow, waitForTurn } from './harness.mjs';
 
 let server, chromium;
 before(async () => {
@@ -31,7 +31,12 @@ async function openDevice(viewport, { view = null } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.setViewport(viewport);
-  if (view) await page.evaluateOnNewDocument((v) => localStorage.setItem('gh-view', v), view);
+  // Firefox runs the script on the first about:blank too, whose storage is refused.
+  if (view) {
+    await page.evaluateOnNewDocument((v) => {
+      if (location.protocol.startsWith('http')) localStorage.setItem('gh-view', v);
+    }, view);
+  }
   await page.goto(server.url);
   return { page, close: () => context.close() };
 }
@@ -48,7 +53,9 @@ const nextClickHandled = (page) => page.evaluate(() => { window.ghClicked = new 
   document.addEventListener('click', () => setTimeout(resolve, 0), { once: true })); });
 
 describe('input methods and taps', () => {
-  test('a composed word is typed once, when it is committed; Backspace within it edits it', async () => {
+  // The input method is driven through Chromium's own protocol; Firefox's driver has none.
+  const composing = engine === 'chromium' ? {} : { skip: 'input methods are driven through Chromium\'s protocol' };
+  test('a composed word is typed once, when it is committed; Backspace within it edits it', composing, async () => {
     const page = await openGame(chromium.browser, server.url);
     const session = await page.createCDPSession();
     await page.keyboard.press(' ');
@@ -139,15 +146,17 @@ async function waitForScreenNumber(page, number, what) {
 }
 
 // A phone player: reads each new screen, answers a screen that waits for any key with a tap, and
-// types each command with the phone's keyboard (composed, then Enter).
+// types each command with the phone's keyboard (composed, then Enter; typed key by key where the
+// input method cannot be driven).
 async function phonePlayer(page) {
-  const session = await page.createCDPSession();
+  const session = engine === 'chromium' ? await page.createCDPSession() : null;
   let screens = 0;
   return {
     next: async (what) => waitForScreenNumber(page, ++screens, what),
     tap: () => page.tap('#reading-continue'),
     command: async (word) => {
-      await compose(session, word);
+      if (session) await compose(session, word);
+      else await page.keyboard.type(word);
       await page.keyboard.press('Enter');
     },
   };
