@@ -432,6 +432,31 @@ TEST_F(terminal_game, ctrl_z_gives_the_terminal_to_the_shell_and_fg_draws_the_sc
     std::filesystem::remove_all(dir);
 }
 
+// A stopped game continued without the terminal (bg, kill -CONT) cannot take it back: it ends
+// as on a hang-up rather than stopping again on SIGTTOU, which no one would ever continue once
+// the shell has gone.
+TEST_F(terminal_game, a_stopped_game_continued_in_the_background_ends_as_on_a_hang_up) {
+    for (const std::string continue_command : {"bg", "kill -CONT %1"}) {
+        start({"bash", "--norc", "--noprofile", "-i"}, 80, 25,
+              {{"PS1", "shell$ "}, {"HISTFILE", ""}});
+        ASSERT_TRUE(term->wait_for_text("shell$"));
+        term->type(GH_GAME_PROGRAM);
+        term->keys({"Enter"});
+        expect_intro();
+        term->keys({"C-z"});
+        ASSERT_TRUE(term->wait_for_text("Stopped")) << screen_text(term->rows());
+        // wait also returns when the job stops again (status 128 + SIGTTOU).
+        term->type("clear; " + continue_command + "; wait %1; echo status $?");
+        term->keys({"Enter"});
+        ASSERT_TRUE(term->wait_for_text("status " + std::to_string(128 + SIGHUP)))
+            << continue_command << "\n"
+            << screen_text(term->rows());
+        term->type("exit");
+        term->keys({"Enter"});
+        ASSERT_EQ(term->wait_for_exit(), 0) << continue_command << ": no stopped job is left";
+    }
+}
+
 // What the player types right after the key that ends the game is the shell's: the game reads
 // nothing after that key and gives the terminal back at once.
 TEST_F(terminal_game, typing_right_after_the_last_key_reaches_the_shell) {

@@ -84,7 +84,15 @@ void on_stop(int) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
     install(SIGTSTP, on_stop, SA_RESTART);
-    take_again();
+    // Continued in the background (bg, kill -CONT) or after a hang-up: taking the terminal
+    // would stop the game again on SIGTTOU, for ever once the shell has gone. It ends as on a
+    // hang-up instead, and what the ending writes does not stop it either.
+    if (!armed.load() || tcgetpgrp(terminal_fd) == getpgrp()) {
+        take_again();
+    } else {
+        install(SIGTTOU, SIG_IGN, 0);
+        raise(SIGHUP);
+    }
     errno = saved_errno;
 }
 
