@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/frames/page_text.h"
+#include "runtime/input/key_buffers.h"
 
 namespace gh {
 
@@ -18,6 +19,16 @@ std::string trimmed_right(std::string text) {
 }
 
 } // namespace
+
+program_look look_at_program(typing_point& typing) {
+    program_look look;
+    look.press_waiting = key_press_waiting();
+    look.hits_waiting = key_hits_waiting();
+    typing = current_typing_point();
+    look.typing = typing.row > 0;
+    look.wait = current_key_wait();
+    return look;
+}
 
 std::optional<page_picture> page_in_wait(const key_wait& wait, const typing_point& typing) {
     std::optional<page_picture> page = snapshot_display_page();

@@ -9,9 +9,13 @@
 
 #include "runtime/frames/page_picture.h"
 #include "runtime/input/key_waits.h"
+#include "runtime/input/line_turns.h"
 #include "runtime/screen/typing_point.h"
 
 namespace gh {
+
+// One look at the program in the order line_turns reads it; `typing` gets the typing point seen.
+program_look look_at_program(typing_point& typing);
 
 // The page, taken while the program stays in the wait it was seen in (so that it is the whole
 // screen, not one half written); none when the program moved on meanwhile. Any thread.

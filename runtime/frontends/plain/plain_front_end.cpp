@@ -187,12 +187,8 @@ std::vector<std::string> time_left(const page_picture& page) {
 // One look at the program and one thing done about it; false when there was nothing to do (or
 // the program moved while the front-end looked).
 bool take_a_turn() {
-    program_look look;
-    look.press_waiting = key_press_waiting();
-    look.hits_waiting = key_hits_waiting();
-    const typing_point typing = current_typing_point();
-    look.typing = typing.row > 0;
-    look.wait = current_key_wait();
+    typing_point typing;
+    const program_look look = look_at_program(typing);
     input_look input;
     input.line = plain.input.has_line();
     input.line_empty = input.line && plain.input.front().empty();

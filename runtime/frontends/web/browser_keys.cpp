@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/fonts/utf8.h"
 #include "runtime/input/key_codes.h"
 
 namespace gh {
@@ -50,17 +51,12 @@ constexpr std::array modifier_keys{
     named_key{"AltRight", code_of(key_code::alt_right)},
 };
 
-// The code points of .key when it is one character; -1 otherwise (a named key, "Dead").
+// The code point of .key when it is one character; -1 otherwise (a named key, "Dead").
 int32_t single_code_point(std::string_view text) {
     if (text.empty()) return -1;
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::size_t length = b(0) < 0x80 ? 1 : b(0) >= 0xF0 ? 4 : b(0) >= 0xE0 ? 3 : 2;
-    if (text.size() != length) return -1;
-    if (length == 1) return b(0);
-    int32_t cp = b(0) & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i)
-        cp = cp << 6 | (b(i) & 0x3F);
-    return cp;
+    std::size_t at = 0;
+    const char32_t c = next_utf8(text, at);
+    return at == text.size() ? static_cast<int32_t>(c) : -1;
 }
 
 window_key decode(std::string_view code, std::string_view key, key_modifiers modifiers) {

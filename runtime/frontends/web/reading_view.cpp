@@ -16,7 +16,6 @@
 #include "runtime/frames/page_text.h"
 #include "runtime/frontends/web/page_bridge.h"
 #include "runtime/frontends/web/web_front_end.h"
-#include "runtime/input/key_buffers.h"
 #include "runtime/input/key_waits.h"
 #include "runtime/input/line_turns.h"
 #include "runtime/screen/typing_point.h"
@@ -41,18 +40,10 @@ void press(std::string_view code, std::string_view key) {
 
 // Each character of a line as the page's key event for it, then Enter.
 void type_line(const std::string& line) {
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        const std::string character = line.substr(i, length);
-        if (static_cast<unsigned char>(character[0]) >= 0x20) press("", character);
-        i += length;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t start = at;
+        if (next_utf8(line, at) >= 0x20)
+            press("", std::string_view(line).substr(start, at - start));
     }
     press("Enter", "Enter");
 }
@@ -83,12 +74,8 @@ void tell_countdown() {
 // One look at the program and one thing done about it; false when there was nothing to do (or
 // the program moved while the view looked).
 bool take_a_turn() {
-    program_look look;
-    look.press_waiting = key_press_waiting();
-    look.hits_waiting = key_hits_waiting();
-    const typing_point typing = current_typing_point();
-    look.typing = typing.row > 0;
-    look.wait = current_key_wait();
+    typing_point typing;
+    const program_look look = look_at_program(typing);
     input_look input;
     input.line = !reading.lines.empty();
     input.line_empty = input.line && reading.lines.front().empty();
