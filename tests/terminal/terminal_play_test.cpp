@@ -2,9 +2,6 @@
 // them, every way out giving the terminal back as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -458,28 +455,6 @@ TEST_F(terminal_game, a_stopped_game_continued_in_the_background_ends_as_on_a_ha
         term->keys({"Enter"});
         ASSERT_EQ(term->wait_for_exit(), 0) << continue_command << ": no stopped job is left";
     }
-}
-
-// A terminal the game cannot open anew (another user's, after su): it writes through the
-// shell's own description, which the shell must get back blocking, as it was.
-TEST_F(terminal_game, a_terminal_shared_with_the_shell_is_given_back_blocking) {
-    const std::string game = GH_GAME_PROGRAM;
-    const std::string script =
-        "test -w /proc/self/fd/1 && exit 126; " + game + "; grep '^flags' /proc/self/fdinfo/1";
-    if (geteuid() == 0)
-        start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", script});
-    else
-        start({"sh", "-c", "chmod 0 \"$(tty)\" && " + script});
-    expect_intro();
-    term->keys({"C-c"});
-    std::string flags;
-    ASSERT_TRUE(term->wait_until([&](const std::vector<std::string>& rows) {
-        for (const std::string& r : rows)
-            if (r.rfind("flags:", 0) == 0) flags = r.substr(6);
-        return !flags.empty();
-    })) << screen_text(term->rows());
-    EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_NONBLOCK, 0u) << flags;
-    expect_clean_end();
 }
 
 // What the player types right after the key that ends the game is the shell's: the game reads

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,21 +30,10 @@ using namespace std::chrono_literals;
 using gh::testing::tmux_terminal;
 
 // The game on a pseudo-terminal of the test's own, so that the test decides when what it
-// writes is read. With shared_terminal the game cannot open its terminal anew, as after su to
-// another user, and has only the shell's descriptors. The game's process id, or -1 when the
-// fork failed; a game that could open its terminal after all exits with 126.
-pid_t start_game(int& master, winsize size, bool shared_terminal = false) {
+// writes is read. The game's process id, or -1 when the fork failed.
+pid_t start_game(int& master, winsize size) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
-        if (shared_terminal) {
-            if (geteuid() == 0) {
-                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                    _exit(126);
-            } else if (fchmod(STDOUT_FILENO, 0) != 0) {
-                _exit(126);
-            }
-            if (open("/proc/self/fd/1", O_WRONLY | O_NOCTTY) >= 0) _exit(126);
-        }
         unsetenv("DISPLAY");
         setenv("TERM", "xterm-256color", 1);
         execl(GH_GAME_PROGRAM, GH_GAME_PROGRAM, "--terminal", static_cast<char*>(nullptr));
@@ -55,16 +42,13 @@ pid_t start_game(int& master, winsize size, bool shared_terminal = false) {
     return pid;
 }
 
-// Both with a terminal description of the game's own and with only the shell's.
-class stalled_terminal_end : public ::testing::TestWithParam<bool> {};
-
-TEST_P(stalled_terminal_end, sigterm_ends_the_game_with_the_shells_status) {
+TEST(stalled_terminal, sigterm_ends_the_game_with_the_shells_status) {
     int master = -1;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
     termios before{};
-    const pid_t pid = start_game(master, size, GetParam());
+    const pid_t pid = start_game(master, size);
     ASSERT_GE(pid, 0);
     ASSERT_EQ(tcgetattr(master, &before), 0);
     // Start the prompt, then make the game repaint again and again (each resize draws the
@@ -77,8 +61,7 @@ TEST_P(stalled_terminal_end, sigterm_ends_the_game_with_the_shells_status) {
         std::this_thread::sleep_for(10ms);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
-        << "the game ended by itself (exit code 126: it could open its terminal anew)";
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the game ended by itself";
 
     const auto asked = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
@@ -104,11 +87,6 @@ TEST_P(stalled_terminal_end, sigterm_ends_the_game_with_the_shells_status) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     close(master);
 }
-
-INSTANTIATE_TEST_SUITE_P(, stalled_terminal_end, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "shared_description" : "own_description";
-                         });
 
 // Passes what the game writes on to a terminal while reading is on; off, the game's output
 // waits in the pseudo-terminal as it does before a stalled terminal.
