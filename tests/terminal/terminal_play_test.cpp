@@ -2,10 +2,13 @@
 // them, every way out giving the terminal back as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -455,6 +458,36 @@ TEST_F(terminal_game, a_stopped_game_continued_in_the_background_ends_as_on_a_ha
         term->keys({"Enter"});
         ASSERT_EQ(term->wait_for_exit(), 0) << continue_command << ": no stopped job is left";
     }
+}
+
+// A terminal the game cannot open anew (another user's, after su; here the test seam): it
+// writes through the shell's own description, which must not block while the game plays (or
+// a terminal that stops reading holds the game for ever) and must be blocking again for the
+// shell's next program.
+TEST_F(terminal_game, a_terminal_shared_with_the_shell_is_non_blocking_only_while_played) {
+    const std::string script = std::string(GH_GAME_PROGRAM) + "; grep '^flags' /proc/self/fdinfo/1";
+    start({"sh", "-c", script}, 80, 25, {{"GH_TEST_SHARED_TERMINAL", "1"}});
+    expect_intro();
+    // The shell's descriptor of the terminal, while the game has it.
+    auto flags_of = [](const std::string& fdinfo_text) -> std::optional<unsigned long> {
+        const std::size_t at = fdinfo_text.find("flags:");
+        if (at == std::string::npos) return std::nullopt;
+        return std::stoul(fdinfo_text.substr(at + 6), nullptr, 8);
+    };
+    std::ifstream fdinfo("/proc/" + std::to_string(term->program_pid()) + "/fdinfo/1");
+    const std::optional<unsigned long> playing = flags_of(
+        std::string((std::istreambuf_iterator<char>(fdinfo)), std::istreambuf_iterator<char>()));
+    ASSERT_TRUE(playing.has_value());
+    EXPECT_NE(*playing & O_NONBLOCK, 0u) << "while played: " << std::oct << *playing;
+    term->keys({"C-c"});
+    std::optional<unsigned long> after;
+    ASSERT_TRUE(term->wait_until([&](const std::vector<std::string>& rows) {
+        for (const std::string& r : rows)
+            if (!after) after = flags_of(r);
+        return after.has_value();
+    })) << screen_text(term->rows());
+    EXPECT_EQ(*after & O_NONBLOCK, 0u) << "given back: " << std::oct << *after;
+    expect_clean_end();
 }
 
 // What the player types right after the key that ends the game is the shell's: the game reads

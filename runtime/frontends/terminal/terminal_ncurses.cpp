@@ -283,6 +283,15 @@ bool job_control() {
     return getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
 }
 
+// Test seam: GH_TEST_SHARED_TERMINAL set to anything but "" makes the game write through the
+// shell's description as when the terminal cannot be opened anew (another user's, after su),
+// so that tests reach that way without another user, who may not reach the program at all.
+// Read once, at the start; both ways play the same game.
+bool shared_terminal_for_tests() {
+    const char* value = std::getenv("GH_TEST_SHARED_TERMINAL");
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
 
 std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int output_fd,
@@ -293,10 +302,15 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
     s->draw = draw;
     s->in = fdopen(dup(input_fd), "r");
     s->out = std::fopen("/dev/null", "w");
-    // A description of its own, so that not blocking does not change the shell's.
+    // A description of its own, so that not blocking does not change the shell's. Where the
+    // terminal cannot be opened anew (another user's, after su) the shell's description is
+    // shared, and the handover makes it non-blocking only while the game has the terminal.
     const std::string path = "/proc/self/fd/" + std::to_string(output_fd);
-    s->output_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (s->output_fd < 0) s->output_fd = dup(output_fd);
+    s->output_fd = shared_terminal_for_tests()
+                       ? -1
+                       : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool shared = s->output_fd < 0;
+    if (shared) s->output_fd = fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     if (!s->in || !s->out || s->output_fd < 0) return nullptr;
     // The library keeps its hands off stops and resizes when handlers are already there.
     if (draw) {
@@ -350,7 +364,7 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
             std::string(sequences::sgr_reset) + std::string(sequences::dectcem_show) +
             std::string(sequences::cup_last_row) + std::string(sequences::el_to_end) +
             capability("rmkx") + capability("rmcup");
-        terminal_handover::arm(s->output_fd, shell, program, leave, enter);
+        terminal_handover::arm(s->output_fd, shell, program, leave, enter, shared);
         tcsetattr(s->output_fd, TCSANOW, &program);
         write_within_limit(s->output_fd, enter);
     }
