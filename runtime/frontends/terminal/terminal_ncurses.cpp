@@ -359,11 +359,13 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
         const std::string enter =
             capability("smcup") + (mouse_key.empty() ? "" : std::string(sequences::mouse_off));
         // The cursor to the last row first, as full-screen programs leave it: where a terminal
-        // without an alternate screen (GNU screen's default) has the shell go on.
+        // without an alternate screen (GNU screen's default) has the shell go on. The cursor
+        // shown only where the entry can hide it (a VT100 cannot).
+        const std::string show_cursor =
+            capability("cnorm").empty() ? "" : std::string(sequences::dectcem_show);
         const std::string leave =
-            std::string(sequences::sgr_reset) + std::string(sequences::dectcem_show) +
-            std::string(sequences::cup_last_row) + std::string(sequences::el_to_end) +
-            capability("rmkx") + capability("rmcup");
+            std::string(sequences::sgr_reset) + show_cursor + std::string(sequences::cup_last_row) +
+            std::string(sequences::el_to_end) + capability("rmkx") + capability("rmcup");
         terminal_handover::arm(s->output_fd, shell, program, leave, enter, shared);
         tcsetattr(s->output_fd, TCSANOW, &program);
         write_within_limit(s->output_fd, enter);
@@ -473,13 +475,21 @@ void terminal_session::size(int32_t& columns, int32_t& rows) const {
 }
 
 int32_t terminal_session::colours() const {
+    std::lock_guard guard(state_->lock);
+    const int n = tigetnum(const_cast<char*>("colors"));
+    // A description without colours wins over $COLORTERM, which a terminal emulator sets for
+    // whatever TERM runs in it.
+    if (n <= 0) return 0;
     if (const char* colorterm = std::getenv("COLORTERM")) {
         if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)
             return 16777216;
     }
+    return n;
+}
+
+bool terminal_session::offers(const char* name) const {
     std::lock_guard guard(state_->lock);
-    const int n = tigetnum(const_cast<char*>("colors"));
-    return n > 0 ? n : 8;
+    return !capability(name).empty() || tigetflag(const_cast<char*>(name)) > 0;
 }
 
 void terminal_session::close() {
