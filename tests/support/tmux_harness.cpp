@@ -170,6 +170,75 @@ std::string tmux_terminal::rows_with_attributes() const {
     return tmux({"capture-pane", "-p", "-e", "-t", session_}).value_or("");
 }
 
+namespace {
+
+// The colours after an SGR sequence with these parameters ("38;5;34", "0", "" ...).
+void apply_rendition(const std::string& parameters, screen_cell& pen) {
+    std::vector<std::string> p;
+    std::istringstream in(parameters);
+    for (std::string part; std::getline(in, part, ';');)
+        p.push_back(part.empty() ? "0" : part);
+    if (p.empty()) p.push_back("0");
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const int n = std::atoi(p[i].c_str());
+        if (n == 38 || n == 48) {
+            // 5;index or 2;red;green;blue follow.
+            const std::size_t more = i + 1 < p.size() && p[i + 1] == "2" ? 4 : 2;
+            std::string colour = p[i];
+            for (std::size_t k = 1; k <= more && i + k < p.size(); ++k)
+                colour += ";" + p[i + k];
+            (n == 38 ? pen.foreground : pen.background) = colour;
+            i += more;
+        } else if (n == 0) {
+            pen.foreground.clear();
+            pen.background.clear();
+        } else if (n == 39) {
+            pen.foreground.clear();
+        } else if (n == 49) {
+            pen.background.clear();
+        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+            pen.foreground = p[i];
+        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+            pen.background = p[i];
+        }
+    }
+}
+
+} // namespace
+
+bool black_background(const screen_cell& cell) {
+    return cell.background == "40" || cell.background == "48;5;16" || cell.background == "48;5;0" ||
+           cell.background == "48;2;0;0;0";
+}
+
+std::vector<std::vector<screen_cell>> tmux_terminal::cells() const {
+    std::vector<std::vector<screen_cell>> screen(1);
+    const std::string text = tmux({"capture-pane", "-p", "-e", "-N", "-t", session_}).value_or("");
+    screen_cell pen; // capture-pane writes only the changes, from one row to the next too
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            screen.emplace_back();
+            ++i;
+        } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E))
+                ++end;
+            if (end < text.size() && text[end] == 'm')
+                apply_rendition(text.substr(i + 2, end - i - 2), pen);
+            i = end + 1;
+        } else {
+            std::size_t length = 1;
+            while (i + length < text.size() && (text[i + length] & 0xC0) == 0x80)
+                ++length;
+            screen.back().push_back({text.substr(i, length), pen.foreground, pen.background});
+            i += length;
+        }
+    }
+    if (screen.back().empty()) screen.pop_back(); // after the last row's line end
+    return screen;
+}
+
 std::string tmux_terminal::row(int r) const {
     const std::vector<std::string> all = rows();
     return r >= 1 && r <= static_cast<int>(all.size()) ? all[static_cast<std::size_t>(r - 1)] : "";

@@ -19,6 +19,17 @@ using namespace std::chrono_literals;
 // Generous: only catches hangs (sanitizer builds on a loaded machine are slow).
 constexpr std::chrono::milliseconds terminal_deadline = 60s;
 
+// One cell of the screen as tmux shows it: its character (UTF-8) and its colours as SGR
+// parameters ("38;5;34", "40"; "" for the terminal's default).
+struct screen_cell {
+    std::string character;
+    std::string foreground;
+    std::string background;
+};
+
+// True when the background is black in any of the forms a terminal is given it.
+bool black_background(const screen_cell& cell);
+
 class tmux_terminal {
   public:
     // Starts command (program and arguments) in a terminal of the given size. The program
@@ -36,6 +47,9 @@ class tmux_terminal {
     std::vector<std::string> rows() const;
     // The screen with its colours and attributes as escape sequences (capture-pane -e).
     std::string rows_with_attributes() const;
+    // The screen cell by cell, trailing blanks included. A row cleared whole in a colour
+    // (erased with bce) is empty: tmux keeps no cells for it.
+    std::vector<std::vector<screen_cell>> cells() const;
     // Row r, 1-based ("" when there is no such row).
     std::string row(int r) const;
 

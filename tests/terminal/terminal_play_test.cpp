@@ -2,10 +2,13 @@
 // them, every way out giving the terminal back as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -354,12 +357,83 @@ TEST_F(terminal_game, an_unknown_terminal_type_plays_with_xterms_sequences_and_d
     EXPECT_EQ(term->modes_not_restored(), "");
 }
 
-TEST_F(terminal_game, a_larger_terminal_shows_the_page_at_the_top_left) {
-    start({GH_GAME_PROGRAM}, 100, 30);
-    expect_intro();
-    EXPECT_EQ(term->row(26), "");
-    term->keys({"C-c"});
-    expect_clean_end();
+// The page in the middle, black all around it as in the window: written as black blanks where
+// the entry has no bce (tmux's types), erased in black where it has (xterm's). A resize
+// centres it again.
+TEST_F(terminal_game, a_larger_terminal_shows_the_page_centred_on_black) {
+    for (const std::string type : {"tmux-256color", "xterm-256color"}) {
+        start({GH_GAME_PROGRAM}, 100, 30, {{"TERM", type}});
+        for (const auto& [columns, rows] : {std::pair{100, 30}, {121, 40}}) {
+            const int left = (columns - 80) / 2;
+            const int top = (rows - 25) / 2;
+            if (columns != 100) term->resize(columns, rows);
+            const std::string margin(static_cast<std::size_t>(left), ' ');
+            ASSERT_TRUE(term->wait_for_row(top + 6, margin + std::string(texts::introduction[3])))
+                << type << " " << columns << " x " << rows << "\n"
+                << screen_text(term->rows());
+            for (int r = 3; r <= 5; ++r)
+                EXPECT_EQ(term->row(top + r),
+                          margin +
+                              std::string(texts::introduction[static_cast<std::size_t>(r - 3)]));
+            const std::vector<std::vector<screen_cell>> cells = term->cells();
+            ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows)) << type;
+            int left_margin = 0; // its black cells beside the page
+            for (std::size_t y = 0; y < cells.size(); ++y) {
+                // Erased in a colour, a row or its end has no cells to show; written, every cell.
+                if (type == "tmux-256color") {
+                    EXPECT_EQ(cells[y].size(), static_cast<std::size_t>(columns))
+                        << "row " << y + 1;
+                }
+                for (std::size_t x = 0; x < cells[y].size(); ++x) {
+                    if (!black_background(cells[y][x])) {
+                        ADD_FAILURE() << type << ": row " << y + 1 << ", column " << x + 1
+                                      << " has the background \"" << cells[y][x].background << '"';
+                        break;
+                    }
+                    const int row = static_cast<int>(y);
+                    if (static_cast<int>(x) < left && row >= top && row < top + 25) ++left_margin;
+                }
+            }
+            EXPECT_EQ(left_margin, left * 25) << type;
+        }
+        term->keys({"C-c"});
+        expect_clean_end();
+        if (HasFailure()) return;
+    }
+}
+
+// Each terminal type gets what its entry offers: colours where it names them (vt100 and vt220
+// have none) and the cursor hidden where it can be (a vt100's cannot).
+TEST_F(terminal_game, a_terminal_type_gets_only_the_colours_and_cursor_its_entry_offers) {
+    const struct {
+        const char* type;
+        bool colours;
+        bool cursor_hides;
+    } types[] = {
+        {"vt100", false, false},
+        {"vt220", false, true},
+        {"screen", true, true},
+        {"xterm-256color", true, true},
+    };
+    for (const auto& t : types) {
+        start({GH_GAME_PROGRAM}, 80, 25, {{"TERM", t.type}});
+        expect_intro();
+        int coloured = 0;
+        for (const std::vector<screen_cell>& row : term->cells())
+            for (const screen_cell& cell : row)
+                if (!cell.foreground.empty() || !cell.background.empty()) ++coloured;
+        EXPECT_EQ(coloured > 0, t.colours) << t.type << "\n" << term->rows_with_attributes();
+        // The introduction takes no typing: the cursor hidden, or out of the text's way.
+        EXPECT_EQ(terminal_cursor(), t.cursor_hides ? "hidden" : "79 24") << t.type;
+        term->type("x");
+        wait_for_prompt(0);
+        term->type("look");
+        ASSERT_TRUE(term->wait_for_row(18, "> LOOK")) << t.type;
+        EXPECT_EQ(terminal_cursor(), "6 17") << t.type;
+        term->keys({"C-c"});
+        expect_clean_end();
+        if (HasFailure()) FAIL() << t.type;
+    }
 }
 
 TEST_F(terminal_game, hang_up_and_terminate_signals_end_in_order_with_the_shells_status) {
@@ -455,6 +529,36 @@ TEST_F(terminal_game, a_stopped_game_continued_in_the_background_ends_as_on_a_ha
         term->keys({"Enter"});
         ASSERT_EQ(term->wait_for_exit(), 0) << continue_command << ": no stopped job is left";
     }
+}
+
+// A terminal the game cannot open anew (another user's, after su; here the test seam): it
+// writes through the shell's own description, which must not block while the game plays (or
+// a terminal that stops reading holds the game for ever) and must be blocking again for the
+// shell's next program.
+TEST_F(terminal_game, a_terminal_shared_with_the_shell_is_non_blocking_only_while_played) {
+    const std::string script = std::string(GH_GAME_PROGRAM) + "; grep '^flags' /proc/self/fdinfo/1";
+    start({"sh", "-c", script}, 80, 25, {{"GH_TEST_SHARED_TERMINAL", "1"}});
+    expect_intro();
+    // The shell's descriptor of the terminal, while the game has it.
+    auto flags_of = [](const std::string& fdinfo_text) -> std::optional<unsigned long> {
+        const std::size_t at = fdinfo_text.find("flags:");
+        if (at == std::string::npos) return std::nullopt;
+        return std::stoul(fdinfo_text.substr(at + 6), nullptr, 8);
+    };
+    std::ifstream fdinfo("/proc/" + std::to_string(term->program_pid()) + "/fdinfo/1");
+    const std::optional<unsigned long> playing = flags_of(
+        std::string((std::istreambuf_iterator<char>(fdinfo)), std::istreambuf_iterator<char>()));
+    ASSERT_TRUE(playing.has_value());
+    EXPECT_NE(*playing & O_NONBLOCK, 0u) << "while played: " << std::oct << *playing;
+    term->keys({"C-c"});
+    std::optional<unsigned long> after;
+    ASSERT_TRUE(term->wait_until([&](const std::vector<std::string>& rows) {
+        for (const std::string& r : rows)
+            if (!after) after = flags_of(r);
+        return after.has_value();
+    })) << screen_text(term->rows());
+    EXPECT_EQ(*after & O_NONBLOCK, 0u) << "given back: " << std::oct << *after;
+    expect_clean_end();
 }
 
 // What the player types right after the key that ends the game is the shell's: the game reads

@@ -30,10 +30,13 @@ using namespace std::chrono_literals;
 using gh::testing::tmux_terminal;
 
 // The game on a pseudo-terminal of the test's own, so that the test decides when what it
-// writes is read. The game's process id, or -1 when the fork failed.
-pid_t start_game(int& master, winsize size) {
+// writes is read. With shared_terminal the game writes through the shell's description, as
+// when it cannot open its terminal anew (after su to another user). The game's process id, or
+// -1 when the fork failed.
+pid_t start_game(int& master, winsize size, bool shared_terminal = false) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
+        if (shared_terminal) setenv("GH_TEST_SHARED_TERMINAL", "1", 1);
         unsetenv("DISPLAY");
         setenv("TERM", "xterm-256color", 1);
         execl(GH_GAME_PROGRAM, GH_GAME_PROGRAM, "--terminal", static_cast<char*>(nullptr));
@@ -42,13 +45,16 @@ pid_t start_game(int& master, winsize size) {
     return pid;
 }
 
-TEST(stalled_terminal, sigterm_ends_the_game_with_the_shells_status) {
+// Both with a terminal description of the game's own and with only the shell's.
+class stalled_terminal_end : public ::testing::TestWithParam<bool> {};
+
+TEST_P(stalled_terminal_end, sigterm_ends_the_game_with_the_shells_status) {
     int master = -1;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
     termios before{};
-    const pid_t pid = start_game(master, size);
+    const pid_t pid = start_game(master, size, GetParam());
     ASSERT_GE(pid, 0);
     ASSERT_EQ(tcgetattr(master, &before), 0);
     // Start the prompt, then make the game repaint again and again (each resize draws the
@@ -87,6 +93,11 @@ TEST(stalled_terminal, sigterm_ends_the_game_with_the_shells_status) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     close(master);
 }
+
+INSTANTIATE_TEST_SUITE_P(, stalled_terminal_end, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "shared_description" : "own_description";
+                         });
 
 // Passes what the game writes on to a terminal while reading is on; off, the game's output
 // waits in the pseudo-terminal as it does before a stalled terminal.

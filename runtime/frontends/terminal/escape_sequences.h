@@ -19,5 +19,6 @@ inline constexpr std::string_view dectcem_show = "\033[?25h";   // DECTCEM set: 
 inline constexpr std::string_view mouse_off =
     "\033[?9l\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?1015l";
 inline constexpr std::string_view sgr_box = "\033[0;30;47m"; // SGR black on light grey
+inline constexpr std::string_view sgr_reverse = "\033[0;7m"; // SGR reverse video alone
 
 } // namespace gh::sequences

@@ -77,9 +77,13 @@ class terminal_session {
 
     // Columns and rows as the terminal says now.
     void size(int32_t& columns, int32_t& rows) const;
-    // Colours the terminal offers: 16777216 when $COLORTERM says truecolor or 24bit, else
-    // what its description says (8, 16, 256 ...).
+    // Colours the terminal offers: 0 when its description names none (vt100, vt220), else
+    // 16777216 when $COLORTERM says truecolor or 24bit, else what the description says (8,
+    // 16, 256 ...).
     int32_t colours() const;
+    // True when the terminal's description has the capability: a string ("civis", "rev") or
+    // a flag ("bce").
+    bool offers(const char* capability) const;
     // Gives the terminal back as it was: attributes, cursor, keypad, screen and modes. Any
     // thread; later calls and every other call after it do nothing.
     void close();

@@ -6,7 +6,6 @@
 #include "runtime/fonts/fonts.h"
 #include "runtime/fonts/utf8.h"
 #include "runtime/frontends/terminal/escape_sequences.h"
-#include "runtime/frontends/terminal/terminal_writer.h"
 
 namespace gh {
 
@@ -35,7 +34,8 @@ void append_repeated(std::string_view piece, int32_t count, std::string& out) {
 } // namespace
 
 std::string box_picture(std::string_view caption, std::string_view text, box_buttons buttons,
-                        int32_t width, int32_t height) {
+                        const terminal_writer& under) {
+    const page_area area = under.area();
     const std::vector<std::string_view> lines = split_lines(text);
     const std::string_view button_row = buttons == box_buttons::ok ? "[ OK ]" : "[ Yes ]   [ No ]";
     int32_t inner = static_cast<int32_t>(std::max(caption.size() + 4, button_row.size()));
@@ -44,12 +44,16 @@ std::string box_picture(std::string_view caption, std::string_view text, box_but
     inner += 4; // two blanks on each side
     const int32_t box_width = inner + 2;
     const int32_t box_height = static_cast<int32_t>(lines.size()) + 6;
-    const int32_t left = std::max(0, (width - box_width) / 2);
-    int32_t y = std::max(0, (height - box_height) / 2);
+    const int32_t left = area.left + std::max(0, (area.width - box_width) / 2);
+    int32_t y = area.top + std::max(0, (area.height - box_height) / 2);
 
-    // Black on light grey, as the window's box; the cursor hidden while it is up.
-    std::string out(sequences::dectcem_hide);
-    out += sequences::sgr_box;
+    // Black on light grey, as the window's box, or reverse video where there are no colours;
+    // the cursor hidden while it is up.
+    std::string out(under.offers().cursor_visibility ? sequences::dectcem_hide : "");
+    if (under.depth() != colour_depth::none)
+        out += sequences::sgr_box;
+    else
+        out += under.offers().reverse ? sequences::sgr_reverse : sequences::sgr_reset;
     // One row inside the frame: body (body_width cells wide) padded with blanks.
     auto row = [&](std::string_view body, int32_t body_width) {
         append_move(left, y++, out);

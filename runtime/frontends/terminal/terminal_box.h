@@ -9,12 +9,14 @@
 
 #include "runtime/core/message_box.h"
 #include "runtime/frontends/terminal/terminal.h"
+#include "runtime/frontends/terminal/terminal_writer.h"
 
 namespace gh {
 
-// The bytes that draw the box in the middle of an area of the given size at the top left.
+// The bytes that draw the box in the middle of the page as `under` last drew it, with what
+// its terminal offers.
 std::string box_picture(std::string_view caption, std::string_view text, box_buttons buttons,
-                        int32_t width, int32_t height);
+                        const terminal_writer& under);
 
 // The answer a key gives, or none when the key does not answer the box.
 std::optional<box_answer> box_answer_for(const platform::terminal_key& key, box_buttons buttons);

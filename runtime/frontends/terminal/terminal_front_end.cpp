@@ -38,10 +38,9 @@ struct box_request {
     bool answered = false;
 };
 
-// The page is drawn at the top left of a terminal at least this large: 80 x 24 shows 24 of
-// the page's 25 rows (rows_to_show).
+// The page is drawn on a terminal at least this large, centred on a larger one: 80 x 24 shows
+// 24 of the page's 25 rows (rows_to_show).
 constexpr int32_t page_columns = 80;
-constexpr int32_t page_rows = 25;
 constexpr int32_t least_rows = 24;
 // The loop looks for keys and for a new picture this often while nothing arrives.
 constexpr int32_t poll_ms = 8;
@@ -55,7 +54,6 @@ struct terminal_state {
     int64_t drawn_order = -1; // last_built_order when the picture was last taken
     bool redraw = true;       // draw even though no build ran (start, resize, after a box)
     bool fits = false;        // the terminal is at least 80 x 24
-    int32_t rows = page_rows; // the terminal's rows
     bool hung_up = false;
 
     std::mutex box_mutex; // guards box and box_done
@@ -84,8 +82,7 @@ void check_size() {
     const bool fits = columns >= page_columns && rows >= least_rows;
     if (!fits) front.session->write(too_small_message(columns, rows));
     front.fits = fits;
-    front.rows = rows;
-    front.writer->set_terminal_rows(rows);
+    front.writer->set_terminal_size(columns, rows);
     front.redraw = true;
 }
 
@@ -135,8 +132,7 @@ box_answer run_box(std::string_view caption, std::string_view text, box_buttons 
     // Over the page as it is now, which the program may have changed just before.
     front.redraw = true;
     draw_page();
-    const std::string picture =
-        box_picture(caption, text, buttons, page_columns, std::min(front.rows, page_rows));
+    const std::string picture = box_picture(caption, text, buttons, *front.writer);
     front.session->write(picture);
     box_answer answer = unanswered_answer(buttons);
     for (;;) {
@@ -202,7 +198,14 @@ void serve_box_request() {
 bool open_terminal() {
     front.session = platform::terminal_session::open(STDIN_FILENO, STDOUT_FILENO, nullptr, true);
     if (!front.session) return false;
-    front.writer = std::make_unique<terminal_writer>(colour_depth_for(front.session->colours()));
+    const platform::terminal_session& session = *front.session;
+    terminal_offers offers;
+    offers.cursor_visibility = session.offers("civis") && session.offers("cnorm");
+    offers.bold = session.offers("bold");
+    offers.reverse = session.offers("rev");
+    offers.blink = session.offers("blink");
+    offers.erase_in_colour = session.offers("bce");
+    front.writer = std::make_unique<terminal_writer>(colour_depth_for(session.colours()), offers);
     platform::set_process_end_hook(close_terminal);
     platform::on_end_signals(on_end_signal);
     // A box written to stderr would land in the middle of the picture when stderr is this

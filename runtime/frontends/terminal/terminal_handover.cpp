@@ -1,5 +1,6 @@
 #include "runtime/frontends/terminal/terminal_handover.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ struct prepared_bytes {
     std::size_t size = 0;
 };
 int terminal_fd = -1;
+bool shared_description = false;
 termios shell_modes{};
 termios program_modes{};
 prepared_bytes leave_bytes;
@@ -56,6 +58,13 @@ void write_some(const prepared_bytes& bytes) {
             return;
         }
     }
+}
+
+// On a description shared with the shell, whose programs expect a blocking terminal.
+void set_non_blocking(bool on) {
+    if (!shared_description) return;
+    const int flags = fcntl(terminal_fd, F_GETFL);
+    if (flags >= 0) fcntl(terminal_fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
 void install(int signal, void (*handler)(int), int flags) {
@@ -104,8 +113,10 @@ void on_continue(int) {
 } // namespace
 
 void arm(int fd, const termios& shell, const termios& program, const std::string& leave,
-         const std::string& enter) {
+         const std::string& enter, bool shared) {
     terminal_fd = fd;
+    shared_description = shared;
+    set_non_blocking(true);
     shell_modes = shell;
     program_modes = program;
     copy_bytes(leave, leave_bytes);
@@ -121,11 +132,13 @@ void arm(int fd, const termios& shell, const termios& program, const std::string
 void give_back() {
     if (!armed.load() || given_back.exchange(true)) return;
     write_some(leave_bytes);
+    set_non_blocking(false);
     tcsetattr(terminal_fd, TCSANOW, &shell_modes);
 }
 
 void take_again() {
     if (!armed.load() || !given_back.exchange(false)) return;
+    set_non_blocking(true);
     tcsetattr(terminal_fd, TCSANOW, &program_modes);
     write_some(enter_bytes);
     was_continued.store(true);

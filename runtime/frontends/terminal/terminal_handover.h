@@ -11,11 +11,12 @@ namespace gh::platform::terminal_handover {
 
 // Arms the handover for the terminal on fd: `shell` are the modes to give back, `program`
 // the game's; `leave` the bytes that give the screen back, `enter` those that take it again.
-// Installs the handlers of the crash signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
-// SIGQUIT: give back, then die of the signal), SIGTSTP (give back, stop, take again) and
-// SIGCONT.
+// `shared`: fd shares its file description with the shell, so it is made non-blocking here
+// and only while the game has the terminal. Installs the handlers of the crash signals
+// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT: give back, then die of the signal),
+// SIGTSTP (give back, stop, take again) and SIGCONT.
 void arm(int fd, const termios& shell, const termios& program, const std::string& leave,
-         const std::string& enter);
+         const std::string& enter, bool shared);
 
 // Gives the terminal back: the leave bytes, the shell's modes. Async-signal-safe; once armed,
 // every call after the first does nothing until take_again.

@@ -283,6 +283,15 @@ bool job_control() {
     return getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
 }
 
+// Test seam: GH_TEST_SHARED_TERMINAL set to anything but "" makes the game write through the
+// shell's description as when the terminal cannot be opened anew (another user's, after su),
+// so that tests reach that way without another user, who may not reach the program at all.
+// Read once, at the start; both ways play the same game.
+bool shared_terminal_for_tests() {
+    const char* value = std::getenv("GH_TEST_SHARED_TERMINAL");
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
 
 std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int output_fd,
@@ -293,10 +302,15 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
     s->draw = draw;
     s->in = fdopen(dup(input_fd), "r");
     s->out = std::fopen("/dev/null", "w");
-    // A description of its own, so that not blocking does not change the shell's.
+    // A description of its own, so that not blocking does not change the shell's. Where the
+    // terminal cannot be opened anew (another user's, after su) the shell's description is
+    // shared, and the handover makes it non-blocking only while the game has the terminal.
     const std::string path = "/proc/self/fd/" + std::to_string(output_fd);
-    s->output_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (s->output_fd < 0) s->output_fd = dup(output_fd);
+    s->output_fd = shared_terminal_for_tests()
+                       ? -1
+                       : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool shared = s->output_fd < 0;
+    if (shared) s->output_fd = fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     if (!s->in || !s->out || s->output_fd < 0) return nullptr;
     // The library keeps its hands off stops and resizes when handlers are already there.
     if (draw) {
@@ -345,12 +359,14 @@ std::unique_ptr<terminal_session> terminal_session::open(int input_fd, int outpu
         const std::string enter =
             capability("smcup") + (mouse_key.empty() ? "" : std::string(sequences::mouse_off));
         // The cursor to the last row first, as full-screen programs leave it: where a terminal
-        // without an alternate screen (GNU screen's default) has the shell go on.
+        // without an alternate screen (GNU screen's default) has the shell go on. The cursor
+        // shown only where the entry can hide it (a VT100 cannot).
+        const std::string show_cursor =
+            capability("cnorm").empty() ? "" : std::string(sequences::dectcem_show);
         const std::string leave =
-            std::string(sequences::sgr_reset) + std::string(sequences::dectcem_show) +
-            std::string(sequences::cup_last_row) + std::string(sequences::el_to_end) +
-            capability("rmkx") + capability("rmcup");
-        terminal_handover::arm(s->output_fd, shell, program, leave, enter);
+            std::string(sequences::sgr_reset) + show_cursor + std::string(sequences::cup_last_row) +
+            std::string(sequences::el_to_end) + capability("rmkx") + capability("rmcup");
+        terminal_handover::arm(s->output_fd, shell, program, leave, enter, shared);
         tcsetattr(s->output_fd, TCSANOW, &program);
         write_within_limit(s->output_fd, enter);
     }
@@ -459,13 +475,21 @@ void terminal_session::size(int32_t& columns, int32_t& rows) const {
 }
 
 int32_t terminal_session::colours() const {
+    std::lock_guard guard(state_->lock);
+    const int n = tigetnum(const_cast<char*>("colors"));
+    // A description without colours wins over $COLORTERM, which a terminal emulator sets for
+    // whatever TERM runs in it.
+    if (n <= 0) return 0;
     if (const char* colorterm = std::getenv("COLORTERM")) {
         if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)
             return 16777216;
     }
+    return n;
+}
+
+bool terminal_session::offers(const char* name) const {
     std::lock_guard guard(state_->lock);
-    const int n = tigetnum(const_cast<char*>("colors"));
-    return n > 0 ? n : 8;
+    return !capability(name).empty() || tigetflag(const_cast<char*>(name)) > 0;
 }
 
 void terminal_session::close() {

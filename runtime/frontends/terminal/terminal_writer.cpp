@@ -65,6 +65,7 @@ void append_move(int32_t x, int32_t y, std::string& out) {
 }
 
 colour_depth colour_depth_for(int32_t colours) {
+    if (colours <= 0) return colour_depth::none;
     if (colours >= 16777216) return colour_depth::direct_24_bit;
     if (colours >= 256) return colour_depth::indexed_256;
     return colour_depth::sixteen;
@@ -78,6 +79,7 @@ int32_t terminal_writer::colour_key(uint32_t argb) const {
     case colour_depth::indexed_256:
         return nearest(rgb, 16, 255, indexed_colour);
     case colour_depth::sixteen:
+    case colour_depth::none:
         break;
     }
     return nearest(rgb, 0, 15, [](int32_t n) { return standard_colours[n]; });
@@ -98,6 +100,7 @@ void terminal_writer::append_colour(int32_t key, bool background, std::string& o
         append_number(key, out);
         return;
     case colour_depth::sixteen:
+    case colour_depth::none:
         break;
     }
     // ECMA-48 numbers its colours red = 1, green = 2, blue = 4; the attribute has blue in bit 0.
@@ -111,6 +114,17 @@ void terminal_writer::append_rendition(const pen& wanted, std::string& out) {
         pen_.background == wanted.background && pen_.blink == wanted.blink)
         return;
     out += sequences::csi;
+    if (depth_ == colour_depth::none) {
+        // Whole, from SGR 0: a VT100 knows no SGR that turns one of them off.
+        out += '0';
+        if (wanted.foreground != 0) out += ";1";
+        if (wanted.background != 0) out += ";7";
+        if (wanted.blink) out += ";5";
+        out += 'm';
+        pen_ = wanted;
+        pen_.known = true;
+        return;
+    }
     std::size_t empty = out.size();
     auto separate = [&] {
         if (out.size() != empty) out += ';';
@@ -132,6 +146,35 @@ void terminal_writer::append_rendition(const pen& wanted, std::string& out) {
     out += 'm';
     pen_ = wanted;
     pen_.known = true;
+}
+
+namespace {
+
+// Relative luminance in thousandths, near enough to tell the lighter of two colours.
+int32_t luminance(uint32_t argb) {
+    return static_cast<int32_t>(((argb >> 16) & 255) * 299 + ((argb >> 8) & 255) * 587 +
+                                (argb & 255) * 114) /
+           255;
+}
+
+} // namespace
+
+terminal_writer::pen terminal_writer::pen_for(const page_picture& page, uint8_t attribute,
+                                              const int32_t* foreground) const {
+    pen p;
+    const int32_t ink = attribute & 15;
+    const int32_t paper = (attribute >> 4) & 7;
+    p.blink = offers_.blink && (attribute & 0x80) != 0;
+    if (depth_ == colour_depth::none) {
+        p.foreground = offers_.bold && (ink & 8) != 0 ? 1 : 0;
+        p.background =
+            offers_.reverse && luminance(page.palette[paper]) > luminance(page.palette[ink]) ? 1
+                                                                                             : 0;
+    } else {
+        p.foreground = foreground[ink];
+        p.background = foreground[paper];
+    }
+    return p;
 }
 
 namespace {
@@ -164,7 +207,8 @@ shown_rows rows_to_show(const page_picture& page, int32_t terminal_rows, int32_t
 void terminal_writer::draw(const page_picture& page, std::string& out) {
     const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
     if (page.cells.size() < cell_bytes) return;
-    const shown_rows rows = rows_to_show(page, terminal_rows_, shown_rows_.left_out);
+    const shown_rows rows =
+        rows_to_show(page, terminal_rows_ > 0 ? terminal_rows_ : page.height, shown_rows_.left_out);
     // Another row left out shifts rows on the terminal, which the cells compared by terminal
     // row write as changes: no whole picture for it.
     const bool every_cell = !known_ || shown_.width != page.width || shown_.height != page.height ||
@@ -176,19 +220,25 @@ void terminal_writer::draw(const page_picture& page, std::string& out) {
     // The cursor's row on the terminal; a cursor on a row left out is not shown.
     const int32_t cursor_row = rows.terminal_row(page.cursor_y);
     const bool visible = page.cursor_visible && cursor_row >= 0;
-    if (!visible && cursor_ != cursor_state::hidden) {
-        out += sequences::dectcem_hide; // before the cells: the writing does not show it moving
-        cursor_ = cursor_state::hidden;
-    }
+    if (!visible) set_cursor(cursor_state::hidden, out); // before the cells: not seen moving
     write_changed_cells(page, rows, every_cell, out);
-    if (visible) place_cursor(page.cursor_x, cursor_row, out);
+    if (visible) {
+        move_cursor(page.cursor_x, cursor_row, out);
+        set_cursor(cursor_state::shown, out);
+    } else if (!offers_.cursor_visibility && rows.count > 0) {
+        move_cursor(page.width - 1, rows.count - 1, out); // out of the text's way
+    }
 }
 
 void terminal_writer::start_whole_picture(const page_picture& page, const shown_rows& rows,
                                           std::string& out) {
+    area_.width = page.width;
+    area_.height = rows.count;
+    area_.left = std::max(0, (terminal_columns_ - page.width) / 2);
+    area_.top = std::max(0, (terminal_rows_ - rows.count) / 2);
     out += sequences::sgr_reset;
-    out += sequences::ed_whole_screen;
     pen_ = pen{};
+    clear_screen(out);
     at_x_ = at_y_ = -1;
     shown_.width = page.width;
     shown_.height = page.height;
@@ -196,6 +246,34 @@ void terminal_writer::start_whole_picture(const page_picture& page, const shown_
     std::copy(page.palette, page.palette + 16, shown_.palette);
     shown_rows_ = rows;
     known_ = true;
+}
+
+// Erased in black where erasing takes the pen's background (bce), else written over with black
+// blanks. Without colours the terminal's own background is all there is.
+void terminal_writer::clear_screen(std::string& out) {
+    const int32_t right = area_.left + area_.width;
+    const int32_t bottom = area_.top + area_.height;
+    const bool black_margins =
+        depth_ != colour_depth::none && (terminal_columns_ > right || terminal_rows_ > bottom);
+    pen black;
+    black.foreground = black.background = colour_key(0);
+    if (black_margins && offers_.erase_in_colour) append_rendition(black, out);
+    out += sequences::ed_whole_screen;
+    if (!black_margins || offers_.erase_in_colour) return;
+    append_rendition(black, out);
+    auto blanks = [&](int32_t x, int32_t y, int32_t count) {
+        if (count <= 0) return;
+        append_move(x, y, out);
+        out.append(static_cast<std::size_t>(count), ' ');
+    };
+    for (int32_t y = 0; y < terminal_rows_; ++y) {
+        if (y < area_.top || y >= bottom) {
+            blanks(0, y, terminal_columns_);
+        } else {
+            blanks(0, y, area_.left);
+            blanks(right, y, terminal_columns_ - right);
+        }
+    }
 }
 
 void terminal_writer::write_changed_cells(const page_picture& page, const shown_rows& rows,
@@ -213,12 +291,8 @@ void terminal_writer::write_changed_cells(const page_picture& page, const shown_
             const uint8_t attribute = page.cells[at + 1];
             if (!every_cell && shown_.cells[on] == character && shown_.cells[on + 1] == attribute)
                 continue;
-            if (x != at_x_ || row != at_y_) append_move(x, row, out);
-            pen wanted;
-            wanted.foreground = foreground[attribute & 15];
-            wanted.background = foreground[(attribute >> 4) & 7];
-            wanted.blink = (attribute & 0x80) != 0;
-            append_rendition(wanted, out);
+            move_cursor(x, row, out);
+            append_rendition(pen_for(page, attribute, foreground), out);
             append_utf8(cp437_to_unicode[character], out);
             shown_.cells[on] = character;
             shown_.cells[on + 1] = attribute;
@@ -229,16 +303,18 @@ void terminal_writer::write_changed_cells(const page_picture& page, const shown_
     }
 }
 
-void terminal_writer::place_cursor(int32_t x, int32_t row, std::string& out) {
-    if (x != at_x_ || row != at_y_) {
-        append_move(x, row, out);
-        at_x_ = x;
-        at_y_ = row;
-    }
-    if (cursor_ != cursor_state::shown) {
-        out += sequences::dectcem_show;
-        cursor_ = cursor_state::shown;
-    }
+void terminal_writer::move_cursor(int32_t x, int32_t row, std::string& out) {
+    if (x == at_x_ && row == at_y_) return;
+    append_move(area_.left + x, area_.top + row, out);
+    at_x_ = x;
+    at_y_ = row;
+}
+
+void terminal_writer::set_cursor(cursor_state wanted, std::string& out) {
+    if (cursor_ == wanted) return;
+    if (offers_.cursor_visibility)
+        out += wanted == cursor_state::shown ? sequences::dectcem_show : sequences::dectcem_hide;
+    cursor_ = wanted;
 }
 
 std::string too_small_message(int32_t columns, int32_t rows) {

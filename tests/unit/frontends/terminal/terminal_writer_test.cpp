@@ -170,6 +170,64 @@ TEST_F(writer_cases, after_forget_everything_is_written_again) {
     EXPECT_EQ(again, first);
 }
 
+// A terminal without colours (vt100): bold for a bright foreground, reverse video for a
+// background lighter than the text, blink; each rendition whole from SGR 0, which a VT100
+// knows. Its cursor cannot be hidden: it waits in the page's last cell instead.
+TEST_F(writer_cases, without_colours_and_cursor_visibility_only_what_the_terminal_offers) {
+    terminal_offers vt100;
+    vt100.cursor_visibility = false;
+    terminal_writer writer(colour_depth::none, vt100);
+    page_picture p = page(4, 1, "abcd");
+    set_cell(p, 1, 0, 'b', 0x0E); // yellow on black
+    set_cell(p, 2, 0, 'c', 0x70); // black on light grey
+    set_cell(p, 3, 0, 'd', blinking);
+    std::string out;
+    writer.draw(p, out);
+    EXPECT_EQ(out, "\033[0m\033[2J\033[1;1H\033[0ma\033[0;1mb\033[0;7mc\033[0;5md\033[1;4H");
+    p.cursor_visible = true;
+    p.cursor_x = 1;
+    out.clear();
+    writer.draw(p, out);
+    EXPECT_EQ(out, "\033[1;2H") << "moved, never shown or hidden";
+
+    terminal_offers plain;
+    plain.bold = plain.reverse = plain.blink = false;
+    terminal_writer bare(colour_depth::none, plain);
+    out.clear();
+    bare.draw(p, out);
+    EXPECT_EQ(out, "\033[0m\033[2J\033[1;1H\033[0mabcd\033[1;2H\033[?25h");
+}
+
+// A terminal larger than the page: the page in the middle, black around it, written as blanks
+// or, where erasing takes the background colour (bce), erased in black.
+TEST_F(writer_cases, a_larger_terminal_has_the_page_centred_on_black) {
+    const std::string page_cells = "\033[?25l\033[2;3H\033[32mab \033[3;3H   ";
+    terminal_writer blanks(colour_depth::sixteen);
+    blanks.set_terminal_size(7, 5);
+    std::string out;
+    blanks.draw(page(3, 2, "ab"), out);
+    EXPECT_EQ(out, "\033[0m\033[2J\033[0;30;40m\033[1;1H       \033[2;1H  \033[2;6H  "
+                   "\033[3;1H  \033[3;6H  \033[4;1H       \033[5;1H       " +
+                       page_cells);
+    EXPECT_EQ(blanks.area().left, 2);
+    EXPECT_EQ(blanks.area().top, 1);
+
+    terminal_offers bce;
+    bce.erase_in_colour = true;
+    terminal_writer erased(colour_depth::sixteen, bce);
+    erased.set_terminal_size(7, 5);
+    out.clear();
+    erased.draw(page(3, 2, "ab"), out);
+    EXPECT_EQ(out, "\033[0m\033[0;30;40m\033[2J" + page_cells);
+
+    // Without colours the terminal's own background is the only one.
+    terminal_writer mono(colour_depth::none);
+    mono.set_terminal_size(7, 5);
+    out.clear();
+    mono.draw(page(3, 2, "ab"), out);
+    EXPECT_EQ(out, "\033[0m\033[2J\033[?25l\033[2;3H\033[0mab \033[3;3H   ");
+}
+
 TEST(too_small, names_80_by_24_and_the_way_out_on_one_line_that_fits) {
     for (const auto& [columns, rows] : {std::pair{60, 20}, {79, 30}, {20, 5}, {8, 3}}) {
         const std::string message = too_small_message(columns, rows);
@@ -239,7 +297,7 @@ TEST_F(writer_cases, one_row_short_leaves_out_a_blank_row_never_one_with_text) {
 
 TEST_F(writer_cases, one_row_short_another_row_left_out_writes_only_the_rows_that_moved) {
     terminal_writer writer(colour_depth::sixteen);
-    writer.set_terminal_rows(4);
+    writer.set_terminal_size(4, 4);
     page_picture p = five({"a", "", "", "", "b"}, 4);
     p.cursor_x = 1;
     std::string out;
