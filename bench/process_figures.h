@@ -69,6 +69,15 @@ inline double bytes_written(pid_t pid) {
     return 0;
 }
 
+// Write calls the process has made so far (for the game in a terminal: its pictures).
+inline double write_calls(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("syscw:", 0) == 0) return std::atof(line.c_str() + 6);
+    return 0;
+}
+
 inline double median(std::vector<double> values) {
     if (values.empty()) return NAN;
     std::sort(values.begin(), values.end());

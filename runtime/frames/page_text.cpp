@@ -31,19 +31,22 @@ std::string counted(long n, const char* unit) {
 
 } // namespace
 
+std::string page_row(const page_picture& page, int32_t y) {
+    std::string row;
+    row.reserve(static_cast<std::size_t>(page.width));
+    for (int32_t x = 0; x < page.width; ++x) {
+        const uint8_t c = page.cells[(static_cast<std::size_t>(y) * page.width + x) * 2];
+        row += static_cast<char>(c == 0 ? ' ' : c);
+    }
+    row.erase(row.find_last_not_of(blanks) + 1);
+    return row;
+}
+
 std::vector<std::string> page_rows(const page_picture& page) {
     std::vector<std::string> rows;
     rows.reserve(static_cast<std::size_t>(page.height));
-    for (int32_t y = 0; y < page.height; ++y) {
-        std::string row;
-        row.reserve(static_cast<std::size_t>(page.width));
-        for (int32_t x = 0; x < page.width; ++x) {
-            const uint8_t c = page.cells[(static_cast<std::size_t>(y) * page.width + x) * 2];
-            row += static_cast<char>(c == 0 ? ' ' : c);
-        }
-        row.erase(row.find_last_not_of(blanks) + 1);
-        rows.push_back(std::move(row));
-    }
+    for (int32_t y = 0; y < page.height; ++y)
+        rows.push_back(page_row(page, y));
     return rows;
 }
 

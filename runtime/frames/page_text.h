@@ -15,6 +15,8 @@ namespace gh {
 // The page's rows, top to bottom, as code page 437 bytes: the character 0 as a space, the
 // blanks (spaces and no-break spaces) at the end of a row cut.
 std::vector<std::string> page_rows(const page_picture& page);
+// Row y (0-based) of them.
+std::string page_row(const page_picture& page, int32_t y);
 
 // What a reader is given when the page shows `now` after it showed `seen` (the rows as the
 // reader last read them; missing rows count as blank): the rows of `now` that differ from

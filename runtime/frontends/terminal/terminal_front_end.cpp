@@ -18,9 +18,11 @@
 #include "runtime/frames/page_picture.h"
 #include "runtime/frontends/terminal/terminal_box.h"
 #include "runtime/frontends/terminal/terminal_keys.h"
+#include "runtime/frontends/terminal/terminal_pace.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/key_waits.h"
 #include "runtime/input/keyboard_state.h"
+#include "runtime/platform/clock.h"
 #include "runtime/platform/process.h"
 
 namespace gh {
@@ -52,6 +54,8 @@ struct terminal_state {
     std::unique_ptr<terminal_writer> writer;
     std::thread::id loop_thread;
     int64_t drawn_order = -1; // last_built_order when the picture was last taken
+    int64_t held_order = -1;  // last_built_order when a picture was last held for the pace
+    picture_pace pace;
     bool redraw = true;       // draw even though no build ran (start, resize, after a box)
     bool fits = false;        // the terminal is at least 80 x 24
     bool hung_up = false;
@@ -89,13 +93,22 @@ void check_size() {
 void draw_page() {
     const int64_t order = last_built_order.load();
     if (!front.fits || (!front.redraw && order == front.drawn_order)) return;
+    const int64_t now = platform::elapsed_ms();
+    // A picture held for the pace is looked at again when another is built or when it is due.
+    if (!front.redraw && order == front.held_order && now < front.pace.next_due_ms()) return;
     const std::optional<page_picture> page = snapshot_display_page();
     if (!page) return;
+    if (!front.redraw && !front.pace.due(*page, now)) {
+        front.held_order = order;
+        return;
+    }
     front.drawn_order = order;
     front.redraw = false;
     std::string out;
     front.writer->draw(*page, out);
-    if (!out.empty()) front.session->write(out);
+    if (out.empty()) return;
+    front.session->write(out);
+    front.pace.written(*page, now);
 }
 
 // The program's end is decided (its last key taken, Ctrl+C, a close): the terminal goes back to
