@@ -2,7 +2,7 @@
 // desktop, at the introduction and the prompt; the reading view on a phone; the dialog.
 import assert from 'node:assert/strict';
 import { AxePuppeteer } from '@axe-core/puppeteer';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import { deadline, launch, openGame, serve, site, testSite, waitForTurn } from './harness.mjs';
 
 let server, chromium;
@@ -10,6 +10,7 @@ before(async () => {
   server = await serve(site);
   chromium = await launch();
 });
+afterEach(() => chromium.checkPageErrors());
 after(async () => {
   await chromium?.close();
   server?.stop();
