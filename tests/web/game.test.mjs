@@ -21,10 +21,11 @@ after(async () => {
   server?.stop();
 });
 
-// Waits until the two readings agree: they follow the same frame, but the countdown may tick
-// between a read of the canvas and one of the copy.
+// Waits until the two readings agree: they follow the same frame, but a frame may come between a
+// read of the canvas and one of the copy. The copy leaves the countdown's row blank.
 async function expectAgreement(page) {
-  const screen = await waitForScreen(page, (s) => s.canvas.join('\n') === s.copy.join('\n'),
+  const copied = (s) => s.canvas.map((row, i) => (i === 1 && countdownSeconds(s) >= 0 ? '' : row));
+  const screen = await waitForScreen(page, (s) => copied(s).join('\n') === s.copy.join('\n'),
     'the canvas and the text copy to agree');
   assert.equal(screen.copy.length, 25);
   return screen;
