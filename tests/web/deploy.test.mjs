@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import { launch, root, serve, site, typeLine, waitForRow, waitForScreen, waitForTurn } from './harness.mjs';
 
 const v1Intro = 'brave enough to continue?';
@@ -49,6 +49,7 @@ before(async () => {
   work = mkdtempSync(join(tmpdir(), 'gh-deploy-'));
   browser = await launch();
 });
+afterEach(() => browser.checkPageErrors());
 after(async () => {
   await browser?.close();
   if (work) rmSync(work, { recursive: true, force: true });

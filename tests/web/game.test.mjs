@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import {
   countdownSeconds, deadline, endText, engine, launch, openGame, readScreen, serve, site, testSite,
   typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
@@ -15,15 +15,17 @@ before(async () => {
   server = await serve(site);
   chromium = await launch();
 });
+afterEach(() => chromium.checkPageErrors());
 after(async () => {
   await chromium?.close();
   server?.stop();
 });
 
-// Waits until the two readings agree: they follow the same frame, but the countdown may tick
-// between a read of the canvas and one of the copy.
+// Waits until the two readings agree: they follow the same frame, but a frame may come between a
+// read of the canvas and one of the copy. The copy leaves the countdown's row blank.
 async function expectAgreement(page) {
-  const screen = await waitForScreen(page, (s) => s.canvas.join('\n') === s.copy.join('\n'),
+  const copied = (s) => s.canvas.map((row, i) => (i === 1 && countdownSeconds(s) >= 0 ? '' : row));
+  const screen = await waitForScreen(page, (s) => copied(s).join('\n') === s.copy.join('\n'),
     'the canvas and the text copy to agree');
   assert.equal(screen.copy.length, 25);
   return screen;
@@ -330,7 +332,7 @@ describe('the page around the game', () => {
     await page.keyboard.press(' ');
     await waitForTurn(page, 0);
     await page.evaluate(() => addEventListener('pageshow', (e) => { sessionStorage.ghRestored = e.persisted; }));
-    await page.goto(server.url + 'page.css');
+    await page.goto(server.url + 'favicon.ico');
     await page.goBack();
     await waitForRow(page, 6, 'brave enough to continue?');
     assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
@@ -388,6 +390,9 @@ describe('the page around the game', () => {
   };
 
   test('a script that does not arrive is named on the page', async () => {
+    // The browsers' own words for the missing file (Firefox's, at times, for a request its
+    // service worker could not complete).
+    chromium.allowPageErrors(/status of 404|disallowed MIME type|Failed to load/);
     for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/page.js', 'start.js'],
       ['gravenhold.js', 'gravenhold.js']]) {
       await withChangedSite((copy) => rmSync(sealedFile(copy, missing)), async (page, url) => {
@@ -416,7 +421,8 @@ describe('the page around the game', () => {
     } finally {
       await context.close();
     }
-    // The host: no isolation headers and no sw.js.
+    // The host: no isolation headers and no sw.js, which the browser says it could not fetch.
+    chromium.allowPageErrors(/\(404\) was received when fetching the script/);
     await withChangedSite((copy) => rmSync(join(copy, 'sw.js')), async (page, url) => {
       await page.goto(url);
       assert.match(await sentence(page), /^Gravenhold cannot run from this host: .*\(sw\.js\)/);

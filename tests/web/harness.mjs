@@ -1,5 +1,6 @@
 // What the browser tests share: a server for a built site, a headless browser, and the screen
 // read both ways - the canvas decoded with the VGA font, and the page's text copy.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -47,7 +48,38 @@ export async function launch() {
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--no-first-run', '--user-data-dir=' + profile],
     });
-  return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
+  return {
+    browser,
+    ...watchErrors(browser),
+    close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); },
+  };
+}
+
+// Every page of `browser` is watched for what a player's console would show as an error: an
+// error logged, or one its script left uncaught. A test file ends each test with
+// checkPageErrors(), which fails on any since the last check but those the test named with
+// allowPageErrors (what it broke on purpose: a file it removed).
+function watchErrors(browser) {
+  let errors = [], allowed = [];
+  const watch = (page) => {
+    const where = () => page.url().replace(/^https?:\/\/[^/]*/, '') || page.url();
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(`${where()}: console error: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => errors.push(`${where()}: uncaught: ${error.message ?? error}`));
+  };
+  browser.on('targetcreated', async (target) => {
+    if (target.type() === 'page') watch(await target.page());
+  });
+  return {
+    allowPageErrors: (pattern) => allowed.push(pattern),
+    checkPageErrors: () => {
+      const found = errors.filter((e) => !allowed.some((pattern) => pattern.test(e)));
+      errors = [];
+      allowed = [];
+      assert.deepEqual(found, [], 'errors on the page');
+    },
+  };
 }
 
 // A quiet profile: no updates, no first-run pages, no connections of Firefox's own.
@@ -204,7 +236,6 @@ export async function openGame(browser, url,
   { probe = false, viewport = { width: 800, height: 500 }, prepare = async () => {}, copyOnly = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
   if (probe) await addDrawProbe(page);
   await prepare(page);
   await page.goto(url);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import { deadline, engine, launch, openGame, serve, site, waitForRow, waitForTurn } from './harness.mjs';
 
 let server, chromium;
@@ -13,6 +13,7 @@ before(async () => {
   server = await serve(site);
   chromium = await launch();
 });
+afterEach(() => chromium.checkPageErrors());
 after(async () => {
   await chromium?.close();
   server?.stop();
@@ -29,7 +30,6 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 async function openDevice(viewport, { view = null } = {}) {
   const context = await chromium.browser.createBrowserContext();
   const page = await context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.setViewport(viewport);
   // Firefox runs the script on the first about:blank too, whose storage is refused.
   if (view) {

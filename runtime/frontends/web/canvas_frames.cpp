@@ -31,13 +31,15 @@ struct canvas_state {
 };
 canvas_state canvas;
 
-// The display page's characters, read the lock-free way every front-end reads them.
+// The display page's characters, read the lock-free way every front-end reads them. The
+// countdown's row is left blank: a copy that changed with each of its passes would be news to a
+// screen reader many times a second (the page is told the time left apart, in whole seconds).
 void copy_page_text() {
     const std::optional<page_picture> page = snapshot_display_page();
     if (!page) return;
     std::string text;
     for (const std::string& row : page_rows(*page)) {
-        text += cp437_as_utf8(row);
+        if (!countdown_in_words(row)) text += cp437_as_utf8(row);
         text += '\n';
     }
     canvas.text = std::move(text);

@@ -14,16 +14,17 @@ void started();
 // The screen setting to show: full screen or in the page, aspect kept or stretched, smoothed.
 void set_scaling(bool full_screen, bool keep_aspect, bool smooth);
 // A new frame for the canvas: `rgba` is width x height pixels, R G B A bytes, of which rows
-// dirty_top..dirty_bottom changed (none when top > bottom); `text` the page's rows as UTF-8.
+// dirty_top..dirty_bottom changed (none when top > bottom); `text` the page's rows as UTF-8,
+// the countdown's row blank.
 void show_frame(const uint8_t* rgba, int32_t width, int32_t height, int32_t dirty_top,
                 int32_t dirty_bottom, const char* text);
 
-// The reading view: a new screen's rows (UTF-8, one a line, an empty line between paragraphs),
-// and whether it waits at the prompt (`prompt` its text) or for any key; `time_left` the time
-// left in words ("" without a countdown).
+// A new screen's rows, for the reading view or, in the picture, a screen reader (UTF-8, one a
+// line, an empty line between paragraphs), and whether it waits at the prompt (`prompt` its
+// text) or for any key; `time_left` the time left in words ("" without a countdown).
 void read_screen(const char* lines, bool at_prompt, const char* prompt, bool any_key,
                  const char* time_left);
-// The countdown's row as it shows now, trimmed ("" when the page has none).
+// The countdown's row as it shows now, trimmed, in whole seconds ("" when the page has none).
 void read_countdown(const char* countdown);
 
 // Any thread: posted to the browser's main thread, and run at once when called there. A
@@ -55,14 +56,15 @@ void gh_close();
 void gh_draw_frame();
 // page_message_box.cpp: the dialog closed with this page_box_answer.
 void gh_box_answered(int32_t answer);
-// reading_view.cpp: the reading view is shown (or the picture again): the screens it reads from
-// now on start from a reader who has read nothing.
+// reading_view.cpp: the reading view is shown (or the picture again): its screens start from a
+// reader who has read nothing; the picture's from one who has read the screen as it shows.
 void gh_reading_view(bool on);
 // reading_view.cpp: the player's line in the reading view (UTF-8): typed at the prompt, or
 // answering a screen that waits for a key.
 void gh_reading_line(const char* line);
-// reading_view.cpp: the reading view looks at the program (after each draw, after a line).
-void gh_reading_turns();
+// reading_view.cpp: the page looks at the program (after each draw, after a line): the reading
+// view's turns, or the picture's new rows; the countdown for both.
+void gh_look_at_program();
 // page_scaling.cpp: the page's full-screen button, like Alt+Enter: the next setting of the
 // cycle comes back through set_scaling.
 void gh_cycle_scaling();

@@ -1,6 +1,7 @@
 // The screens are read by the plain lines' own rules (line_turns, page_reader); each line is
 // typed at the prompt or answers a screen. The canvas goes on being drawn beside the view; the
-// page shows one or the other.
+// page shows one or the other. In the picture the player's keys go to the program as they come,
+// and the same reader tells the page the rows new at each wait, for a screen reader.
 #include "runtime/frontends/web/reading_view.h"
 
 #include <emscripten.h>
@@ -60,12 +61,15 @@ void tell_screen(const std::vector<std::string>& rows, bool at_prompt, bool any_
     page_bridge::read_screen(text.c_str(), at_prompt, prompt.c_str(), any_key, time_left.c_str());
 }
 
+// The countdown in whole seconds: its tenths would have the page told ten times a second.
 void tell_countdown() {
     const std::optional<page_picture> page = snapshot_display_page();
     if (!page) return;
     std::string countdown;
     for (const std::string& row : page_rows(*page))
         if (countdown_in_words(row)) countdown = row.substr(row.find_first_not_of(' '));
+    if (const std::size_t point = countdown.find('.'); point != std::string::npos)
+        countdown.resize(point);
     if (countdown == reading.countdown) return;
     reading.countdown = countdown;
     page_bridge::read_countdown(countdown.c_str());
@@ -125,6 +129,26 @@ bool take_a_turn() {
     return true;
 }
 
+// The picture's reading: at each wait the rows new since the last, the countdown and the
+// prompt's row left out (what is typed there is the player's own, and no news when the prompt
+// ends). Nothing while the program is between waits, or at a prompt before its first pass.
+void read_in_picture() {
+    typing_point typing;
+    const program_look look = look_at_program(typing);
+    const key_wait_kind kind = look.wait.kind;
+    const bool at_prompt = kind == key_wait_kind::key_hit;
+    if (kind == key_wait_kind::none || (at_prompt && !look.typing)) return;
+    const std::optional<page_picture> page = page_in_wait(look.wait, typing);
+    if (!page) return;
+    const std::vector<std::string> rows =
+        reading.reader.new_rows(*page, at_prompt ? typing.row - 1 : -1);
+    if (at_prompt) {
+        reading.reader.read_prompt(*page, typing);
+        reading.reader.typed_at_prompt(typing);
+    }
+    if (!rows.empty()) tell_screen(rows, at_prompt, kind != key_wait_kind::pause, *page);
+}
+
 } // namespace
 
 void reset_reading_view() {
@@ -138,17 +162,23 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void gh_reading_view(bool on) {
     gh::reading = gh::reading_state{};
     gh::reading.on = on;
+    // Back in the picture, the screen as it shows now is not news.
+    if (!on)
+        if (const std::optional<gh::page_picture> page = gh::snapshot_display_page())
+            gh::reading.reader.new_rows(*page);
 }
 
 EMSCRIPTEN_KEEPALIVE void gh_reading_line(const char* line) {
     if (gh::reading.on) gh::reading.lines.emplace_back(line);
 }
 
-EMSCRIPTEN_KEEPALIVE void gh_reading_turns() {
-    if (!gh::reading.on) return;
-    // Everything the program and the lines allow now.
-    while (gh::take_a_turn()) {
-    }
+EMSCRIPTEN_KEEPALIVE void gh_look_at_program() {
+    // In the reading view, everything the program and the lines allow now.
+    if (gh::reading.on)
+        while (gh::take_a_turn()) {
+        }
+    else
+        gh::read_in_picture();
     gh::tell_countdown();
 }
 

@@ -5,7 +5,7 @@
 import { announcement } from './announce.js';
 import { HeldKeys, isBrowserKey, keyMessage, textKeys, typedKeys } from './input.js';
 import { pictureBox } from './layout.js';
-import { readingChosen } from './reading.js';
+import { paragraphs, readingChosen } from './reading.js';
 import { ReadingView } from './reading_view.js';
 
 // Where the player's choice of view is kept.
@@ -19,6 +19,9 @@ const safetyDrawMs = 250;
 // drawing's cost; within keyDrawMs of a key, every frame is drawn on the next animation frame.
 const idleDrawMs = 100;
 const keyDrawMs = 300;
+// An announcement is read as it comes; left in place, it would be a second copy of what the
+// screen holds, so it goes this long after.
+const heardMs = 1500;
 
 export class Page {
   constructor(document, program) {
@@ -32,6 +35,8 @@ export class Page {
     this.keys = element('keys');
     this.textCopy = element('text-copy');
     this.announcer = element('announce');
+    this.announceTimer = 0;
+    this.timeCopy = element('time-copy');
     this.box = element('box');
     this.picture = null;
     this.running = false;
@@ -40,7 +45,6 @@ export class Page {
     this.drawnAt = 0;
     this.keyAt = 0;
     this.text = '';
-    this.announced = [];
     this.lastBox = null;
     this.held = new HeldKeys();
     // Handed over by the program: the codes of page_codes.h, the screen setting to show.
@@ -58,7 +62,7 @@ export class Page {
       this.answerBox('dismissed');
     });
     element('again').addEventListener('click', () => this.window.location.reload());
-    this.reading = new ReadingView(document, program, (text) => { this.announcer.textContent = text; });
+    this.reading = new ReadingView(document, program, (text) => this.announce(text));
     this.viewSwitch = element('view-switch');
   }
 
@@ -77,8 +81,6 @@ export class Page {
     this.viewSwitch.textContent = reading ? 'Picture view' : 'Reading view';
     this.viewSwitch.setAttribute('aria-pressed', String(reading));
     this.reading.show(reading);
-    // Back in the picture, the screen as it is now is not news.
-    this.announced = this.text.split('\n');
     if (!reading) this.layout();
     this.keepFocus();
   }
@@ -96,12 +98,25 @@ export class Page {
     this.showView(readingChosen({ width: this.window.innerWidth }, stored), false);
   }
 
+  // A screen's new rows: the reading view's, or in the picture what a screen reader is told.
   readScreen(screen) {
-    this.reading.readScreen(screen);
+    if (this.reading.on) this.reading.readScreen(screen);
+    else this.announce(announcement(paragraphs(screen.lines), screen));
   }
 
   readCountdown(countdown) {
     this.reading.readCountdown(countdown);
+    // The picture's time left: its text copy leaves the countdown out.
+    if (this.timeCopy.textContent === countdown) return;
+    this.timeCopy.textContent = countdown;
+    this.timeCopy.hidden = !countdown;
+  }
+
+  announce(text) {
+    if (!text) return;
+    this.announcer.textContent = text;
+    this.window.clearTimeout(this.announceTimer);
+    this.announceTimer = this.window.setTimeout(() => { this.announcer.textContent = ''; }, heardMs);
   }
 
   // The program runs: the keys, the drawing and the boxes start.
@@ -197,7 +212,7 @@ export class Page {
       this.drawnAt = this.window.performance.now();
       this.program.drawFrame();
     }
-    this.reading.turns();
+    this.program.lookAtProgram();
   }
 
   // A new frame: `pixels` are its RGBA bytes, of which rows top..bottom changed.
@@ -217,13 +232,6 @@ export class Page {
     if (text !== this.text) {
       this.text = text;
       this.textCopy.textContent = text;
-      const rows = text.split('\n');
-      if (this.reading.on) return;
-      const told = announcement(this.announced, rows);
-      if (told !== null) {
-        this.announced = rows;
-        this.announcer.textContent = told;
-      }
     }
   }
 
@@ -352,6 +360,8 @@ export class Page {
     document.body.classList.remove('playing');
     // The last screen is gone with the program: no stale copy of it for a screen reader.
     this.textCopy.textContent = '';
+    this.readCountdown('');
+    this.window.clearTimeout(this.announceTimer);
     this.announcer.textContent = '';
     this.element('ended-detail').textContent = detail;
     this.element('ended').hidden = false;

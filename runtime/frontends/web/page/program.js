@@ -14,6 +14,6 @@ export function programCalls(module) {
     fullScreenLeft: () => module._gh_full_screen_left(),
     readingView: (on) => module._gh_reading_view(on),
     readingLine: (line) => module.ccall('gh_reading_line', null, ['string'], [line]),
-    readingTurns: () => module._gh_reading_turns(),
+    lookAtProgram: () => module._gh_look_at_program(),
   };
 }

@@ -2,6 +2,7 @@
 // browser's own (a phone's keyboard, its corrections and input methods work as anywhere). The
 // program reads the screens by the plain lines' rules and hands them over (readScreen); the
 // player's lines go back whole (program.readingLine).
+import { announcement } from './announce.js';
 import { paragraphs } from './reading.js';
 
 export class ReadingView {
@@ -62,7 +63,7 @@ export class ReadingView {
   }
 
   turns() {
-    if (this.on) this.program.readingTurns();
+    if (this.on) this.program.lookAtProgram();
   }
 
   send(line) {
@@ -93,16 +94,14 @@ export class ReadingView {
       while (this.text.children.length > 20) this.text.firstElementChild.remove();
       section.scrollIntoView({ block: 'start' });
     }
-    const told = shown.map((lineList) => lineList.join(' '));
-    if (prompt !== null && timeLeft) told.push('Time left: ' + timeLeft + '.');
-    if (told.length) this.announce(told.join('\n'));
+    const told = announcement(shown, { prompt, timeLeft });
+    if (told) this.announce(told);
     this.prompt.textContent = prompt !== null ? prompt.trim() || '>' : '';
     this.form.classList.toggle('any-key', prompt === null && anyKey);
     this.input.placeholder = prompt !== null ? 'Type a command' : 'Press Enter or tap to go on';
   }
 
   readCountdown(countdown) {
-    const shown = countdown.replace(/\.\d*$/, '');
-    if (this.timeLeft.textContent !== shown) this.timeLeft.textContent = shown;
+    if (this.timeLeft.textContent !== countdown) this.timeLeft.textContent = countdown;
   }
 }
