@@ -7,8 +7,11 @@ changes index.html and nothing else in place: a page loads either the old set wh
 folder a host may keep for the tabs still open on it) or the new one whole, and the host
 may let browsers cache everything under files/ for ever. References inside the set are
 relative and stay as they are; index.html also gets links that fetch the whole set at once.
+Beside each file that gzip makes smaller lies NAME.gz, for a host that sends it compressed
+(tools/serve_site.py does); a host that does not simply never sends those.
   seal_site.py BUILT_FOLDER SITE_FOLDER    (SITE_FOLDER is emptied first)
 """
+import gzip
 import hashlib
 import os
 import re
@@ -29,16 +32,33 @@ def files_of(folder):
 def preloads(prefix, sealed):
     """Links that fetch the page's modules and the program at once, with the page: each
     otherwise waits for the one that names it, a round trip apiece (seconds on a slow
-    network). Each is fetched the way its user asks for it, or the browser fetches it twice."""
+    network). Each is fetched the way its user asks for it, or the browser fetches it twice.
+    The threads' script is asked for by workers, which no link can name; fetched here it
+    waits in the browser's cache (the host lets it keep files/) instead of costing the
+    workers a round trip after gravenhold.js has arrived. The largest first."""
     links = []
-    for name in sealed:
-        if name.startswith("page/") and name.endswith(".js"):
-            links.append('<link rel="modulepreload" href="%s%s">' % (prefix, name))
-    program = {"gravenhold.js": 'as="script"', "gravenhold.wasm": 'as="fetch" crossorigin'}
+    program = {"gravenhold.wasm": 'as="fetch" crossorigin', "gravenhold.js": 'as="script"',
+               "gravenhold.worker.js": 'as="fetch" crossorigin'}
     for name, kind in program.items():
         if name in sealed:
             links.append('<link rel="preload" href="%s%s" %s>' % (prefix, name, kind))
+    for name in sealed:
+        if name.startswith("page/") and name.endswith(".js"):
+            links.append('<link rel="modulepreload" href="%s%s">' % (prefix, name))
     return "".join(link + "\n" for link in links)
+
+
+def compress(site):
+    """NAME.gz beside every file that gzip makes smaller; no time stamp inside, so that the
+    same site gives the same bytes."""
+    for name in list(files_of(site)):
+        path = os.path.join(site, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        packed = gzip.compress(data, compresslevel=9, mtime=0)
+        if len(packed) < len(data):
+            with open(path + ".gz", "wb") as f:
+                f.write(packed)
 
 
 def seal(built, site):
@@ -71,6 +91,7 @@ def seal(built, site):
     page = page.replace("</head>", preloads(prefix, sealed) + "</head>", 1)
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
+    compress(site)
     return prefix
 
 

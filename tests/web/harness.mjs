@@ -13,11 +13,12 @@ export const testSite = join(site, '..', 'test-site');
 export const deadline = 30000;
 
 // Serves a folder through the project's own server, on a free loopback port.
-// `plain` serves it as a plain static host: neither isolation nor cache headers.
+// `plain` serves it as a plain static host: neither isolation nor cache headers, nothing
+// compressed.
 export async function serve(folder, { isolation = true, plain = false } = {}) {
   const args = [join(root, 'tools', 'serve_site.py'), '--site', folder, '--port', '0'];
   if (!isolation || plain) args.push('--no-isolation');
-  if (plain) args.push('--no-cache-headers');
+  if (plain) args.push('--no-cache-headers', '--no-compression');
   const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     server.stdout.once('data', (line) => resolve(String(line).trim()));
