@@ -18,6 +18,8 @@ import re
 import shutil
 import sys
 
+import bundle_modules
+
 # Asked for by name, from the site's root: these keep their place.
 unsealed = {"index.html", "sw.js", "favicon.ico"}
 
@@ -62,11 +64,25 @@ def compress(site):
 
 
 def seal(built, site):
-    sealed = sorted(f for f in files_of(built) if f not in unsealed)
+    contents = {}
+    for name in sorted(f for f in files_of(built) if f not in unsealed):
+        with open(os.path.join(built, name), "rb") as f:
+            contents[name] = f.read()
+    # The page's modules reached from start.js go as one file in its place; boot.js, which
+    # must run in any browser with modules to say what is missing, stays apart.
+    if "page/start.js" in contents:
+        try:
+            joined, parts = bundle_modules.bundle(
+                lambda name: contents["page/" + name].decode("utf-8"), "start.js")
+        except (bundle_modules.BundleError, KeyError) as error:
+            sys.exit("seal_site: the page's modules: %s" % error)
+        contents["page/start.js"] = joined.encode("utf-8")
+        for name in parts:
+            del contents["page/" + name]
+    sealed = sorted(contents)
     digest = hashlib.sha256()
     for name in sealed:
-        with open(os.path.join(built, name), "rb") as f:
-            digest.update(name.encode() + b"\0" + f.read() + b"\0")
+        digest.update(name.encode() + b"\0" + contents[name] + b"\0")
     prefix = "files/" + digest.hexdigest()[:16] + "/"
 
     if os.path.isdir(site):
@@ -74,7 +90,8 @@ def seal(built, site):
     for name in sealed:
         target = os.path.join(site, prefix, name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copyfile(os.path.join(built, name), target)
+        with open(target, "wb") as f:
+            f.write(contents[name])
     for name in unsealed - {"index.html"}:
         if os.path.exists(os.path.join(built, name)):
             shutil.copyfile(os.path.join(built, name), os.path.join(site, name))
