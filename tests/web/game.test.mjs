@@ -388,7 +388,7 @@ describe('the page around the game', () => {
   };
 
   test('a script that does not arrive is named on the page', async () => {
-    for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/page.js', 'start.js'],
+    for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/start.js', 'start.js'],
       ['gravenhold.js', 'gravenhold.js']]) {
       await withChangedSite((copy) => rmSync(sealedFile(copy, missing)), async (page, url) => {
         await page.goto(url);
