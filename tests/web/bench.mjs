@@ -89,7 +89,11 @@ async function gameSession(page, latencies) {
     latencies.push(await ms.jsonValue());
     await new Promise((r) => setTimeout(r, 40));
   }
+  // Past the last key's time of drawing every frame (300 ms): the prompt as it waits.
+  await new Promise((r) => setTimeout(r, 500));
+  const drawnBefore = await page.evaluate(() => window.ghProbe.drawn);
   const prompt = await cpuOver(page.browser());
+  const drawn = (await page.evaluate(() => window.ghProbe.drawn) - drawnBefore) / seconds;
   // The tab behind another: the countdown runs on, nothing is drawn.
   const other = await page.browser().newPage();
   await other.bringToFront();
@@ -103,7 +107,7 @@ async function gameSession(page, latencies) {
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.getElementById('text-copy').textContent.includes('PRESS ANY KEY...'));
   const waiting = await cpuOver(page.browser());
-  return { prompt, hidden, hiddenDraws, waiting };
+  return { prompt, hidden, hiddenDraws, waiting, drawn };
 }
 
 const floorDir = mkdtempSync(join(tmpdir(), 'gh-floor-'));
@@ -113,7 +117,7 @@ const floor = await serve(floorDir);
 const rows = [];
 const loadBefore = load();
 try {
-  const figures = { load: [], floorLoad: [], loadRatio: [], slow: [], prompt: [], waiting: [], hidden: [],
+  const figures = { drawn: [], load: [], floorLoad: [], loadRatio: [], slow: [], prompt: [], waiting: [], hidden: [],
     floorCpu: [], promptRatio: [], waitingRatio: [], hiddenRatio: [] };
   const latencies = [];
   let hiddenDraws = 0;
@@ -126,6 +130,7 @@ try {
     const session = await measure(server.url, (page) => gameSession(page, latencies));
     const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
     hiddenDraws += session.hiddenDraws;
+    figures.drawn.push(session.drawn);
     figures.load.push(gameLoad);
     figures.floorLoad.push(floorLoad);
     figures.loadRatio.push(gameLoad / floorLoad);
@@ -157,6 +162,8 @@ try {
   const floorCpu = `floor page ${spread(f.floorCpu, 1, ' %')}`;
   rows.push(['processor time at the prompt, all browser processes', spread(f.prompt, 1, ' %'), floorCpu,
     spread(f.promptRatio, 2), '<= 0.5 x floor', median(f.promptRatio) <= 0.5]);
+  rows.push(['screens drawn a second at the prompt, nothing typed', spread(f.drawn, 1), '', '', '<= 10',
+    median(f.drawn) <= 10]);
   rows.push(['processor time on a waiting screen', spread(f.waiting, 1, ' %'), floorCpu,
     spread(f.waitingRatio, 2), '<= 0.15 x floor', median(f.waitingRatio) <= 0.15]);
   rows.push(['processor time at the prompt, tab hidden', spread(f.hidden, 1, ' %'), floorCpu,

@@ -179,13 +179,14 @@ export async function waitUntil(check, what, ms = deadline) {
 // copy changes in the same task that puts the frame on the canvas).
 async function addDrawProbe(page) {
   await page.evaluateOnNewDocument(() => {
-    const probe = { lastKeyTime: 0, draws: [] };
+    const probe = { lastKeyTime: 0, draws: [], drawn: 0 };
     window.ghProbe = probe;
     // Registered first, so called before the page's own key handler.
     window.addEventListener('keydown', () => { probe.lastKeyTime = performance.now(); }, true);
     document.addEventListener('DOMContentLoaded', () => {
       const copy = document.getElementById('text-copy');
       new MutationObserver(() => {
+        probe.drawn++;
         probe.draws.push({ time: performance.now(), text: copy.textContent });
         if (probe.draws.length > 64) probe.draws.shift();
       }).observe(copy, { childList: true, characterData: true, subtree: true });
