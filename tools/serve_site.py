@@ -5,21 +5,66 @@ Sends the headers that make the page cross-origin isolated, which the game's thr
 unless --no-isolation asks to leave them out (as a plain static host would). The site's page
 and service worker are asked for again each time, and the files it names by their content's hash
 may be kept for ever; --no-cache-headers sends no cache header at all, as a plain static host
-(whose browsers then guess). Takes the given
-port or, when it is taken, the next free one, and prints the address on the first line.
+(whose browsers then guess). A file with a NAME.gz beside it (tools/seal_site.py makes them)
+goes as that, with Content-Encoding: gzip, to a browser that accepts it, unless
+--no-compression. Takes the given port or, when it is taken, the next free one, and prints the
+address on the first line.
 """
 import argparse
 import functools
 import http.server
 import os
 import sys
+import urllib.parse
+
+
+def accepts_gzip(header):
+    """Whether an Accept-Encoding header lets gzip through (a q of 0 refuses it)."""
+    for item in header.split(","):
+        coding, _, rest = item.strip().partition(";")
+        if coding.strip().lower() in ("gzip", "*"):
+            quality = rest.strip()
+            if not quality.startswith("q="):
+                return True
+            try:
+                return float(quality[2:]) > 0
+            except ValueError:
+                return False
+    return False
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     isolation = True
     cache_headers = True
+    compression = True
+    encoding = None  # "gzip" while the file sent is its NAME.gz
+    vary = False  # the file has a NAME.gz: what is sent depends on Accept-Encoding
+
+    def send_head(self):
+        # The request is answered as one for NAME.gz, so that the rest (the 304 when unchanged,
+        # the length) is the base class's; guess_type and end_headers say what it holds.
+        self.encoding, self.vary = None, False
+        if self.compression:
+            local = self.translate_path(self.path)
+            path = urllib.parse.urlsplit(self.path).path
+            if os.path.isdir(local) and path.endswith("/"):
+                local, path = os.path.join(local, "index.html"), path + "index.html"
+            if os.path.isfile(local + ".gz"):
+                self.vary = True
+                if accepts_gzip(self.headers.get("Accept-Encoding", "")):
+                    self.encoding = "gzip"
+                    self.path = path + ".gz"
+        return super().send_head()
+
+    def guess_type(self, path):
+        return super().guess_type(path[:-len(".gz")] if self.encoding else path)
 
     def end_headers(self):
+        if self.encoding:
+            self.send_header("Content-Encoding", self.encoding)
+        if self.vary:
+            # A cache between must not give the compressed bytes to a browser that asked plain.
+            self.send_header("Vary", "Accept-Encoding")
         if self.isolation:
             self.send_header("Cross-Origin-Opener-Policy", "same-origin")
             self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
@@ -44,11 +89,16 @@ def main():
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--no-isolation", action="store_true")
     parser.add_argument("--no-cache-headers", action="store_true")
+    parser.add_argument("--no-compression", action="store_true")
     options = parser.parse_args()
     SiteHandler.isolation = not options.no_isolation
     SiteHandler.cache_headers = not options.no_cache_headers
+    SiteHandler.compression = not options.no_compression
     handler = functools.partial(SiteHandler, directory=os.path.abspath(options.site))
     http.server.ThreadingHTTPServer.allow_reuse_address = False
+    # A page asks for its files all at once; the default backlog of 5 drops the rest of the
+    # connections, which the browser tries again only a second or more later.
+    http.server.ThreadingHTTPServer.request_queue_size = 64
     for port in range(options.port, options.port + 100):
         try:
             server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)

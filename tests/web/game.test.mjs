@@ -393,7 +393,7 @@ describe('the page around the game', () => {
     // The browsers' own words for the missing file (Firefox's, at times, for a request its
     // service worker could not complete).
     chromium.allowPageErrors(/status of 404|disallowed MIME type|Failed to load/);
-    for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/page.js', 'start.js'],
+    for (const [missing, named] of [['page/boot.js', 'boot.js'], ['page/start.js', 'start.js'],
       ['gravenhold.js', 'gravenhold.js']]) {
       await withChangedSite((copy) => rmSync(sealedFile(copy, missing)), async (page, url) => {
         await page.goto(url);

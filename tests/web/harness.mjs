@@ -14,11 +14,12 @@ export const testSite = join(site, '..', 'test-site');
 export const deadline = 30000;
 
 // Serves a folder through the project's own server, on a free loopback port.
-// `plain` serves it as a plain static host: neither isolation nor cache headers.
+// `plain` serves it as a plain static host: neither isolation nor cache headers, nothing
+// compressed.
 export async function serve(folder, { isolation = true, plain = false } = {}) {
   const args = [join(root, 'tools', 'serve_site.py'), '--site', folder, '--port', '0'];
   if (!isolation || plain) args.push('--no-isolation');
-  if (plain) args.push('--no-cache-headers');
+  if (plain) args.push('--no-cache-headers', '--no-compression');
   const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     server.stdout.once('data', (line) => resolve(String(line).trim()));
@@ -210,13 +211,14 @@ export async function waitUntil(check, what, ms = deadline) {
 // copy changes in the same task that puts the frame on the canvas).
 async function addDrawProbe(page) {
   await page.evaluateOnNewDocument(() => {
-    const probe = { lastKeyTime: 0, draws: [] };
+    const probe = { lastKeyTime: 0, draws: [], drawn: 0 };
     window.ghProbe = probe;
     // Registered first, so called before the page's own key handler.
     window.addEventListener('keydown', () => { probe.lastKeyTime = performance.now(); }, true);
     document.addEventListener('DOMContentLoaded', () => {
       const copy = document.getElementById('text-copy');
       new MutationObserver(() => {
+        probe.drawn++;
         probe.draws.push({ time: performance.now(), text: copy.textContent });
         if (probe.draws.length > 64) probe.draws.shift();
       }).observe(copy, { childList: true, characterData: true, subtree: true });

@@ -13,6 +13,9 @@ self.addEventListener('fetch', (event) => {
   event.respondWith(fetch(request).then((response) => {
     if (response.status === 0) return response;
     const headers = new Headers(response.headers);
+    // The body handed on is already decoded: its coding and length as sent no longer hold.
+    headers.delete('Content-Encoding');
+    headers.delete('Content-Length');
     headers.set('Cross-Origin-Opener-Policy', 'same-origin');
     headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
     headers.set('Cross-Origin-Resource-Policy', 'same-origin');

@@ -175,7 +175,11 @@ export class Page {
     this.chooseView();
     this.keepFocus();
     this.wake();
-    setInterval(() => this.draw(), safetyDrawMs);
+    // Only when nothing was drawn meanwhile: at the prompt a newer frame is always ready, and
+    // drawing it here too would add to the idle rate's ten a second.
+    setInterval(() => {
+      if (this.window.performance.now() - this.drawnAt >= safetyDrawMs) this.draw();
+    }, safetyDrawMs);
   }
 
   // Draws on an animation frame after a wake: only when a new frame is ready.
