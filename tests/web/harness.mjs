@@ -207,22 +207,27 @@ export async function waitUntil(check, what, ms = deadline) {
 }
 
 // The page exposes nothing for tests: the bench watches it from beside. Records in
-// window.ghProbe the time of the last key pressed and the last draws with new text (the text
-// copy changes in the same task that puts the frame on the canvas).
+// window.ghProbe the time of the last key pressed and the last draws on the canvas, each with
+// the text copy as it stood then (the copy changes in the same task that puts the frame on the
+// canvas, and leaves the countdown out, so only the canvas tells how often the page draws).
 async function addDrawProbe(page) {
   await page.evaluateOnNewDocument(() => {
     const probe = { lastKeyTime: 0, draws: [], drawn: 0 };
     window.ghProbe = probe;
     // Registered first, so called before the page's own key handler.
     window.addEventListener('keydown', () => { probe.lastKeyTime = performance.now(); }, true);
-    document.addEventListener('DOMContentLoaded', () => {
-      const copy = document.getElementById('text-copy');
-      new MutationObserver(() => {
-        probe.drawn++;
-        probe.draws.push({ time: performance.now(), text: copy.textContent });
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const result = put.apply(this, args);
+      const time = performance.now();
+      probe.drawn++;
+      // The copy is written after the picture, in the same task.
+      queueMicrotask(() => {
+        probe.draws.push({ time, text: document.getElementById('text-copy')?.textContent ?? '' });
         if (probe.draws.length > 64) probe.draws.shift();
-      }).observe(copy, { childList: true, characterData: true, subtree: true });
-    });
+      });
+      return result;
+    };
   });
 }
 
