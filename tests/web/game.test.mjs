@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import {
-  countdownSeconds, deadline, endText, engine, launch, openGame, readScreen, serve, site, testSite,
-  typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
+  countdownSeconds, deadline, endText, engine, expectAgreement, launch, openGame, readScreen, serve,
+  site, testSite, typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
 } from './harness.mjs';
 
 let server, chromium;
@@ -20,16 +20,6 @@ after(async () => {
   await chromium?.close();
   server?.stop();
 });
-
-// Waits until the two readings agree: they follow the same frame, but a frame may come between a
-// read of the canvas and one of the copy. The copy leaves the countdown's row blank.
-async function expectAgreement(page) {
-  const copied = (s) => s.canvas.map((row, i) => (i === 1 && countdownSeconds(s) >= 0 ? '' : row));
-  const screen = await waitForScreen(page, (s) => copied(s).join('\n') === s.copy.join('\n'),
-    'the canvas and the text copy to agree');
-  assert.equal(screen.copy.length, 25);
-  return screen;
-}
 
 const toCrypt = ['west', 'west', 'south', 'south', 'south', 'east', 'east'];
 async function walk(page, steps, moves = 0) {

@@ -192,6 +192,16 @@ export function countdownSeconds(screen) {
   return m ? parseInt(m[1], 10) * 60 + parseFloat('0' + m[2]) : -1;
 }
 
+// Waits until the two readings agree: they follow the same frame, but a frame may come between a
+// read of the canvas and one of the copy. The copy leaves the countdown's row blank.
+export async function expectAgreement(page) {
+  const copied = (s) => s.canvas.map((row, i) => (i === 1 && countdownSeconds(s) >= 0 ? '' : row));
+  const screen = await waitForScreen(page, (s) => copied(s).join('\n') === s.copy.join('\n'),
+    'the canvas and the text copy to agree');
+  assert.equal(screen.copy.length, 25);
+  return screen;
+}
+
 // The turn screen with this moves counter, the countdown running: the prompt takes keys.
 export const waitForTurn = (page, moves) =>
   waitForScreen(page, (s) => s.row(14) === 'Moves: ' + moves && countdownSeconds(s) > 0,

@@ -9,7 +9,9 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { deadline, serve, site, typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil } from '../harness.mjs';
+import {
+  deadline, expectAgreement, serve, site, typeLine, waitForRow, waitForScreen, waitForTurn, waitUntil,
+} from '../harness.mjs';
 
 const driverPath = process.env.GH_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const miniBrowser = process.env.GH_WEBKIT_BROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -77,7 +79,7 @@ describe('the game in WebKit', { skip: missing ?? false }, () => {
       await waitForTurn(page, 0);
       await page.keyboard.type('look');
       const typed = await waitForRow(page, 18, '> LOOK');
-      await waitForScreen(page, (s) => s.canvas.join('\n') === s.copy.join('\n'), 'the two readings to agree');
+      await expectAgreement(page);
       assert.equal(typed.row(12), 'If you are stuck just type HELP.');
       await page.keyboard.press('Enter');
       await waitForScreen(page, (s) => s.canvas.includes('PRESS ANY KEY...'), 'the LOOK screen');
