@@ -56,8 +56,8 @@ struct terminal_state {
     int64_t drawn_order = -1; // last_built_order when the picture was last taken
     int64_t held_order = -1;  // last_built_order when a picture was last held for the pace
     picture_pace pace;
-    bool redraw = true;       // draw even though no build ran (start, resize, after a box)
-    bool fits = false;        // the terminal is at least 80 x 24
+    bool redraw = true; // draw even though no build ran (start, resize, after a box)
+    bool fits = false;  // the terminal is at least 80 x 24
     bool hung_up = false;
 
     std::mutex box_mutex; // guards box and box_done
