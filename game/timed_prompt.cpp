@@ -192,8 +192,8 @@ long double show_countdown(text_string* seconds, const statements& s) {
     s.end();
     print_at(countdown_row, countdown_column);
     s.end();
-    print_text(minutes_text(parts.minutes_left), false);
-    print_line(seconds);
+    // In one print: a picture taken between the minutes and the seconds would show "9:" alone.
+    print_line(concatenate(minutes_text(parts.minutes_left), seconds));
     s.end();
     return remaining;
 }
