@@ -30,6 +30,20 @@ function browserCpuSeconds(pid) {
   return total;
 }
 
+// Waits until the browser and its processes have nearly stopped (under 5 % of a core over a
+// quarter of a second, or 10 s at most): a browser just started is still starting its
+// processes, which made either page's load seconds longer or shorter at random.
+async function settled(browser) {
+  const pid = browser.process().pid;
+  let before = browserCpuSeconds(pid);
+  for (let i = 0; i < 40; i++) {
+    await new Promise((r) => setTimeout(r, 250));
+    const now = browserCpuSeconds(pid);
+    if (now - before < 0.0125) return;
+    before = now;
+  }
+}
+
 async function cpuOver(browser) {
   const pid = browser.process().pid;
   const before = browserCpuSeconds(pid);
@@ -51,6 +65,7 @@ async function measure(url, steps, { game = true, prepare } = {}) {
     } else {
       page = await chromium.browser.newPage();
       await page.setViewport(viewport);
+      if (prepare) await prepare(page);
       await page.goto(url, { waitUntil: 'load' });
     }
     return await steps(page, chromium.browser);
@@ -66,11 +81,28 @@ const spread = (v, digits, unit = '') =>
   `${median(v).toFixed(digits)}${unit} (${Math.min(...v).toFixed(digits)}-${Math.max(...v).toFixed(digits)})`;
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
-// Navigation start to the first frame drawn with the introduction, a fresh profile.
+// Navigation start to the first frame drawn with the introduction, a fresh profile, the
+// browser settled first.
 const introTime = (page) => page.evaluate(() =>
   window.ghProbe.draws.find((d) => d.text.includes('brave enough to continue?')).time);
+const settle = (page) => settled(page.browser());
+// The floor's load the same way: navigation start to its first frame drawn.
+async function floorFirstFrame(page) {
+  await page.evaluateOnNewDocument(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const result = put.apply(this, args);
+      window.firstFrame ??= performance.now();
+      return result;
+    };
+  });
+  await settle(page);
+}
 // The same under DevTools' "Fast 3G" (1.6 Mbit/s down, 562.5 ms a request, as puppeteer sets it).
-const fast3g = (page) => page.emulateNetworkConditions(PredefinedNetworkConditions['Fast 3G']);
+const fast3g = async (page) => {
+  await page.emulateNetworkConditions(PredefinedNetworkConditions['Fast 3G']);
+  await settle(page);
+};
 
 // Processor time at the prompt (the tab shown, then hidden) and on a waiting screen, after the
 // keys whose latency is taken.
@@ -123,9 +155,11 @@ try {
   let hiddenDraws = 0;
   for (let round = 0; round < runs; round++) {
     console.error(`bench.mjs: round ${round + 1} of ${runs}, load ${load()}`);
-    const gameLoad = await measure(server.url, introTime);
-    const floorLoad = await measure(floor.url, (page) => page.evaluate(() =>
-      performance.getEntriesByType('navigation')[0].loadEventEnd), { game: false });
+    const gameLoad = await measure(server.url, introTime, { prepare: settle });
+    const floorLoad = await measure(floor.url, async (page) => {
+      await page.waitForFunction(() => window.firstFrame !== undefined);
+      return page.evaluate(() => window.firstFrame);
+    }, { game: false, prepare: floorFirstFrame });
     figures.slow.push(await measure(server.url, introTime, { prepare: fast3g }));
     const session = await measure(server.url, (page) => gameSession(page, latencies));
     const floorCpu = await measure(floor.url, (page) => cpuOver(page.browser()), { game: false });
@@ -182,4 +216,6 @@ for (const r of rows) console.log(`| ${r.slice(0, 5).join(' | ')} | ${r[5] ? 'ye
 console.log(`\nMedians of ${runs} rounds (lowest-highest in brackets), the game's figures and the floor's taken`);
 console.log(`one after the other in each, the ratio per round; ${keys} keys a round; ${seconds} s processor-time`);
 console.log(`windows. Load average (1, 5, 15 min) ${loadBefore} before, ${load()} after, on ${cpus().length} cores. The floor`);
-console.log('page puts a 640 x 400 picture on a 2D canvas 30 times a second, shown at 2x as the game\'s.');
+console.log('page puts a 640 x 400 picture on a 2D canvas 30 times a second, shown at 2x as the game\'s. Loads are');
+console.log('navigation start to the first frame drawn (the game\'s with its introduction), each in a fresh');
+console.log('browser that was let settle first.');
