@@ -78,6 +78,20 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    allow_reuse_address = False
+    # A page asks for its files all at once; the default backlog of 5 drops the rest of the
+    # connections, which the browser tries again only a second or more later.
+    request_queue_size = 64
+
+    def handle_error(self, request, client_address):
+        # A browser that drops a connection mid-answer (a page closed, a download given up) is
+        # ordinary, not worth a traceback among a test's output; anything else is printed.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 SiteHandler.extensions_map = {**SiteHandler.extensions_map, ".wasm": "application/wasm",
                               ".js": "text/javascript"}
 
@@ -95,13 +109,9 @@ def main():
     SiteHandler.cache_headers = not options.no_cache_headers
     SiteHandler.compression = not options.no_compression
     handler = functools.partial(SiteHandler, directory=os.path.abspath(options.site))
-    http.server.ThreadingHTTPServer.allow_reuse_address = False
-    # A page asks for its files all at once; the default backlog of 5 drops the rest of the
-    # connections, which the browser tries again only a second or more later.
-    http.server.ThreadingHTTPServer.request_queue_size = 64
     for port in range(options.port, options.port + 100):
         try:
-            server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+            server = SiteServer(("127.0.0.1", port), handler)
             break
         except OSError:
             continue

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/write_all.h"
+
 extern char** environ;
 
 namespace gh::testing {
@@ -100,16 +102,7 @@ void piped_program::type(const std::string& text) {
     }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
-    std::size_t done = 0;
-    while (input_ >= 0 && done < text.size()) {
-        const ssize_t n = write(input_, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
+    if (input_ >= 0) write_all(input_, text);
     sigaction(SIGPIPE, &old, nullptr);
 }
 

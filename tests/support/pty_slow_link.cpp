@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/write_all.h"
+
 namespace gh::testing {
 
 slow_link_terminal::slow_link_terminal(std::vector<std::string> command, int columns, int rows,
@@ -103,15 +105,7 @@ void slow_link_terminal::pass_packets(link_speed link) {
 }
 
 void slow_link_terminal::type(const std::string& text) {
-    for (std::size_t done = 0; master_ >= 0 && done < text.size();) {
-        const ssize_t n = write(master_, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
+    if (master_ >= 0) write_all(master_, text);
 }
 
 std::size_t slow_link_terminal::arrived_count() const {
