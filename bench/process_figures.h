@@ -60,22 +60,24 @@ inline double peak_resident_mib(pid_t pid) {
     return 0;
 }
 
-// Bytes the process has passed to write calls so far (its terminal output, for the game).
-inline double bytes_written(pid_t pid) {
+// One count of the process's /proc/PID/io ("wchar", "syscw" ...), 0 when it has none.
+inline double io_count(pid_t pid, const std::string& name) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+    const std::string key = name + ":";
     std::string line;
     while (std::getline(file, line))
-        if (line.rfind("wchar:", 0) == 0) return std::atof(line.c_str() + 6);
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size());
     return 0;
+}
+
+// Bytes the process has passed to write calls so far (its terminal output, for the game).
+inline double bytes_written(pid_t pid) {
+    return io_count(pid, "wchar");
 }
 
 // Write calls the process has made so far (for the game in a terminal: its pictures).
 inline double write_calls(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/io");
-    std::string line;
-    while (std::getline(file, line))
-        if (line.rfind("syscw:", 0) == 0) return std::atof(line.c_str() + 6);
-    return 0;
+    return io_count(pid, "syscw");
 }
 
 inline double median(std::vector<double> values) {
